@@ -1,0 +1,87 @@
+// backend.h: the seam between the platform services and what realises them on this machine. A
+// backend presents a page through a palette, delivers keystrokes, sleeps, keeps the tone and
+// tells the time. The SDL2 backend drives a real window; the headless backend serves the tests.
+// Program code never sees this header.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace qv {
+
+// A keystroke as the BIOS keeps it: the character in the low byte (0 for an extended key) and
+// the scan code in the high byte.
+using Keystroke = uint16_t;
+constexpr Keystroke key_char(uint8_t ch) { return ch; }
+constexpr Keystroke key_extended(uint8_t scan) { return static_cast<Keystroke>(scan << 8); }
+
+// The BIOS type-ahead buffer: 15 keystrokes; a keystroke that finds it full is dropped.
+class KeyQueue {
+ public:
+  static constexpr int kCapacity = 15;
+  bool push(Keystroke k);
+  bool empty() const { return count_ == 0 && !pending_scan_; }
+  // getch's view: a character, or 0 followed by the scan code at the next call.
+  int take();
+  void clear();
+  int size() const { return count_; }
+
+ private:
+  Keystroke keys_[kCapacity] = {};
+  int head_ = 0;
+  int count_ = 0;
+  bool pending_scan_ = false;
+  uint8_t scan_ = 0;
+};
+
+// What one present shows: the visible page as colour numbers and the palette as RGB.
+struct Frame {
+  const uint8_t* pixels;  // width * height colour numbers 0..15
+  int width;
+  int height;
+  uint32_t rgb[16];  // 0x00RRGGBB for each colour number
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Whether a display can be opened at all (detectgraph asks this).
+  virtual bool has_display() = 0;
+  // Opens the picture for a width x height mode; on failure returns false and says why.
+  virtual bool open(int width, int height, std::string* why) = 0;
+  // Back to the text screen: the picture goes away. Safe to call when nothing is open.
+  virtual void close() = 0;
+  virtual void present(const Frame& frame) = 0;
+  // Handles pending window events, putting keystrokes into the queue.
+  virtual void pump(KeyQueue& keys) = 0;
+  // Seconds on a monotonic clock, and a sleep until such a moment.
+  virtual double now() = 0;
+  virtual void wait_until(double moment) = 0;
+  // Square-wave tone at hz; 0 stops it.
+  virtual void tone(unsigned hz) = 0;
+  // The calendar clock in seconds, for time().
+  virtual long clock_seconds() = 0;
+};
+
+// The backend in use. When none has been installed, the first use installs the real one.
+Backend& backend();
+void install_backend(std::unique_ptr<Backend> b);
+// Made by the SDL2 backend; the default.
+std::unique_ptr<Backend> make_sdl_backend();
+
+// The keyboard queue that backends fill and getch empties.
+KeyQueue& keyboard();
+
+// Shuts down what is open (tone, picture), as the program's last act and after a fatal error.
+void platform_shutdown();
+// Puts every platform service back to its state at program start: graphics closed, generator
+// state 1, keyboard empty, emulated clock at 0, no allocation set to fail. For tests.
+void platform_reset();
+// Where the text screen reads and writes; stdin and stdout unless a test says otherwise.
+void set_text_streams(std::FILE* in, std::FILE* out);
+// Makes the n-th allocation from now (1 = the next one) fail; 0 disarms. For tests.
+void fail_allocation(int n);
+
+}  // namespace qv

@@ -1,0 +1,62 @@
+// The pacer: at every display refresh of emulated time it presents the visible page when the
+// picture or the palette changed, takes in window events, and sleeps until real time has
+// caught up with emulated time.
+
+#include "platform/clock.h"
+
+#include "platform/backend.h"
+#include "platform/raster/raster.h"
+
+namespace qv::clock {
+
+int64_t emu_ns = 0;
+int64_t next_tick = kRefresh;
+
+namespace {
+
+bool g_dirty = false;
+bool g_started = false;
+double g_real_base = 0.0;  // real moment that corresponds to g_emu_base
+int64_t g_emu_base = 0;
+
+}  // namespace
+
+void mark_dirty() { g_dirty = true; }
+
+void reset() {
+  emu_ns = 0;
+  next_tick = kRefresh;
+  g_dirty = false;
+  g_started = false;
+}
+
+void tick() {
+  next_tick = (emu_ns / kRefresh + 1) * kRefresh;
+  Backend& b = backend();
+  if (g_dirty && raster::state().open) {
+    Frame f;
+    raster::visual_frame(&f);
+    b.present(f);
+    g_dirty = false;
+  }
+  b.pump(keyboard());
+
+  const double now = b.now();
+  if (!g_started) {
+    // The refresh just ended is the first one paced.
+    g_started = true;
+    g_real_base = now;
+    g_emu_base = emu_ns > kRefresh ? emu_ns - kRefresh : 0;
+  }
+  const double target = g_real_base + static_cast<double>(emu_ns - g_emu_base) * 1e-9;
+  if (now < target) {
+    b.wait_until(target);
+  } else if (now > target + static_cast<double>(kRefresh) * 1e-9) {
+    // Real time ran ahead (a slow present, a stopped process): carry on from here rather than
+    // racing to catch up, so emulated time is never held back by more than one refresh.
+    g_real_base = now;
+    g_emu_base = emu_ns;
+  }
+}
+
+}  // namespace qv::clock

@@ -1,0 +1,266 @@
+// The console services behind console.h: text screen, keyboard queue, tone, delay, clock,
+// generator, memory, exit and the BIOS scroll; and the backend registry.
+
+#include "platform/console.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/raster/raster.h"
+
+namespace qv {
+namespace {
+
+std::unique_ptr<Backend> g_backend;
+KeyQueue g_keys;
+uint32_t g_rand_state = 1;
+int g_fail_countdown = 0;
+std::FILE* g_in = nullptr;   // null: stdin
+std::FILE* g_out = nullptr;  // null: stdout
+
+std::FILE* text_in() { return g_in ? g_in : stdin; }
+std::FILE* text_out() { return g_out ? g_out : stdout; }
+bool out_is_terminal() { return isatty(fileno(text_out())) != 0; }
+
+// CGA colour numbers (blue 1, green 2, red 4) to ANSI ones (red 1, green 2, blue 4).
+int ansi_colour(int c) { return ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); }
+
+}  // namespace
+
+// ---- Keyboard queue ---------------------------------------------------------------------------
+
+bool KeyQueue::push(Keystroke k) {
+  if (count_ == kCapacity) return false;
+  keys_[(head_ + count_) % kCapacity] = k;
+  ++count_;
+  return true;
+}
+
+int KeyQueue::take() {
+  if (pending_scan_) {
+    pending_scan_ = false;
+    return scan_;
+  }
+  if (count_ == 0) return -1;
+  const Keystroke k = keys_[head_];
+  head_ = (head_ + 1) % kCapacity;
+  --count_;
+  const uint8_t ch = static_cast<uint8_t>(k & 0xFF);
+  if (ch != 0) return ch;
+  pending_scan_ = true;
+  scan_ = static_cast<uint8_t>(k >> 8);
+  return 0;
+}
+
+void KeyQueue::clear() {
+  head_ = 0;
+  count_ = 0;
+  pending_scan_ = false;
+}
+
+// ---- Backend registry -------------------------------------------------------------------------
+
+Backend& backend() {
+  if (!g_backend) g_backend = make_sdl_backend();
+  return *g_backend;
+}
+
+void install_backend(std::unique_ptr<Backend> b) { g_backend = std::move(b); }
+
+KeyQueue& keyboard() { return g_keys; }
+
+void platform_shutdown() {
+  if (!g_backend) return;
+  g_backend->tone(0);
+  g_backend->close();
+}
+
+void platform_reset() {
+  raster::reset();
+  clock::reset();
+  g_keys.clear();
+  g_rand_state = 1;
+  g_fail_countdown = 0;
+}
+
+void set_text_streams(std::FILE* in, std::FILE* out) {
+  g_in = in;
+  g_out = out;
+}
+
+void fail_allocation(int n) { g_fail_countdown = n; }
+
+// ---- Text screen ------------------------------------------------------------------------------
+
+void clrscr() {
+  if (out_is_terminal()) std::fputs("\x1b[H\x1b[2J", text_out());
+}
+
+int printf(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const int n = std::vfprintf(text_out(), fmt, args);
+  va_end(args);
+  return n;
+}
+
+// The answer is read as a whole line, however long, and its number parsed with range checks:
+// text that is no number, or a number that does not fit 16 bits, reads as no number.
+int scanf(const char* fmt, int16_t* value) {
+  std::fflush(text_out());
+  std::string line;
+  bool got_any = false;
+  for (int ch = std::fgetc(text_in()); ch != EOF; ch = std::fgetc(text_in())) {
+    got_any = true;
+    if (ch == '\n') break;
+    if (line.size() < 64) line.push_back(static_cast<char>(ch));
+  }
+  if (!got_any) return -1;
+  if (std::strcmp(fmt, "%d") != 0) return 0;
+  std::size_t i = 0;
+  while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  if (i >= line.size() || !std::isdigit(static_cast<unsigned char>(line[i]))) return 0;
+  long v = 0;
+  for (; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i) {
+    v = v * 10 + (line[i] - '0');
+    if (v > 32768) return 0;
+  }
+  if (negative) v = -v;
+  if (v > 32767) return 0;
+  *value = static_cast<int16_t>(v);
+  return 1;
+}
+
+void window(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {
+  // The terminal has no text windows of its own; output simply goes on where it is.
+}
+
+void textcolor(int newcolor) {
+  if (!out_is_terminal()) return;
+  const int c = newcolor & 15;
+  std::fprintf(text_out(), "\x1b[%dm", (c & 8 ? 90 : 30) + ansi_colour(c & 7));
+}
+
+void textbackground(int newcolor) {
+  if (!out_is_terminal()) return;
+  std::fprintf(text_out(), "\x1b[%dm", 40 + ansi_colour(newcolor & 7));
+}
+
+int vsprintf(char* buf, std::size_t size, const char* fmt, va_list args) {
+  if (size == 0) return 0;
+  const int n = std::vsnprintf(buf, size, fmt, args);
+  if (n < 0) {
+    buf[0] = '\0';
+    return 0;
+  }
+  return std::min(n, static_cast<int>(size - 1));
+}
+
+// ---- Keyboard ---------------------------------------------------------------------------------
+
+int kbhit() {
+  clock::charge(clock::kCallKbhit);
+  return g_keys.empty() ? 0 : 1;
+}
+
+// Waits, a refresh at a time, until a keystroke is there.
+int getch() {
+  while (g_keys.empty()) clock::charge(clock::next_tick - clock::emu_ns);
+  return g_keys.take();
+}
+
+int toupper(int ch) { return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch; }
+
+// ---- Tone and time ----------------------------------------------------------------------------
+
+void sound(unsigned frequency) { backend().tone(frequency); }
+
+void nosound() { backend().tone(0); }
+
+// Charged a refresh at a time, so that the window is presented and its events handled while a
+// long delay runs.
+void delay(uint16_t milliseconds) {
+  int64_t remaining = int64_t{milliseconds} * 1'000'000;
+  while (remaining > 0) {
+    const int64_t step = std::min(remaining, clock::next_tick - clock::emu_ns);
+    clock::charge(step);
+    remaining -= step;
+  }
+}
+
+long time(long* timer) {
+  const long t = backend().clock_seconds();
+  if (timer) *timer = t;
+  return t;
+}
+
+void srand(unsigned seed) { g_rand_state = seed; }
+
+int rand() {
+  g_rand_state = g_rand_state * 22695477u + 1u;
+  return static_cast<int>((g_rand_state >> 16) & 0x7FFF);
+}
+
+double hypot(double x, double y) { return std::hypot(x, y); }
+
+// ---- Memory and exit --------------------------------------------------------------------------
+
+void* malloc(std::size_t size) {
+  if (g_fail_countdown > 0 && --g_fail_countdown == 0) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+void free(void* block) { std::free(block); }
+
+void exit(int status) {
+  std::fflush(text_out());
+  throw ProgramExit{status};
+}
+
+// ---- Video BIOS -------------------------------------------------------------------------------
+
+// Interrupt 10h function 06h: scroll the character-cell rectangle (CH, CL)..(DH, DL) up by AL
+// rows on the page being shown, blanking the freed rows with colour BH; AL = 0 blanks it all.
+// In the graphics modes a cell is 8 pixels wide and 14 (350 lines) or 16 (480 lines) high.
+int int86(int intno, REGS* inregs, REGS* outregs) {
+  *outregs = *inregs;
+  raster::State& s = raster::state();
+  if (intno != 0x10 || inregs->h.ah != 6 || !s.open) return inregs->x.ax;
+  const int ch = s.cell_height;
+  const int top = inregs->h.ch * ch;
+  const int left = inregs->h.cl * 8;
+  const int bottom = std::min((inregs->h.dh + 1) * ch, s.height) - 1;
+  const int right = std::min((inregs->h.dl + 1) * 8, s.width) - 1;
+  int64_t moved = 0;
+  if (top <= bottom && left <= right) {
+    const int rows = bottom - top + 1;
+    const int shift = inregs->h.al == 0 ? rows : std::min(rows, inregs->h.al * ch);
+    const int span = right - left + 1;
+    uint8_t* page = s.pages[s.visual].data();
+    for (int y = top; y + shift <= bottom; ++y) {
+      std::memmove(page + static_cast<std::ptrdiff_t>(y) * s.width + left,
+                   page + static_cast<std::ptrdiff_t>(y + shift) * s.width + left, span);
+    }
+    const uint8_t fill = raster::colour_number(inregs->h.bh);
+    for (int y = bottom - shift + 1; y <= bottom; ++y) {
+      std::memset(page + static_cast<std::ptrdiff_t>(y) * s.width + left, fill, span);
+    }
+    moved = int64_t{rows} * span;
+    clock::mark_dirty();
+  }
+  clock::charge(clock::kCallScroll + moved * clock::kPixelScroll);
+  return outregs->x.ax;
+}
+
+}  // namespace qv

@@ -1,0 +1,67 @@
+// console.h: the runtime's console services the program relies on: the text screen and its one
+// number of input, the keyboard queue, tone, delay, clock, the pseudo-random generator, hypot,
+// memory and exit, and the video BIOS scroll service.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+namespace qv {
+
+// Text screen: the terminal the program was started from.
+void clrscr();
+int printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Reads one line and takes one decimal number from it. Only "%d" is understood. Returns 1 with
+// *value set, 0 when the line holds no number (or one out of 16-bit range), -1 at end of input.
+int scanf(const char* fmt, int16_t* value);
+void window(int left, int top, int right, int bottom);
+void textcolor(int newcolor);
+void textbackground(int newcolor);
+// Formats into buf, never writing more than size bytes (the last always a NUL). Returns the
+// number of characters stored, not counting the NUL.
+int vsprintf(char* buf, std::size_t size, const char* fmt, va_list args);
+
+// Keyboard: the BIOS type-ahead buffer. An extended key gives 0 from getch, then its scan code.
+int kbhit();
+int getch();
+int toupper(int ch);
+
+// Tone and time.
+void sound(unsigned frequency);
+void nosound();
+void delay(uint16_t milliseconds);
+long time(long* timer);
+
+// The runtime's generator: 32-bit state, state * 22695477 + 1, bits 16..30 returned (0..32767).
+void srand(unsigned seed);
+int rand();
+
+double hypot(double x, double y);
+
+// Memory: null on failure.
+void* malloc(std::size_t size);
+void free(void* block);
+
+// Ends the program with this status. It unwinds back to the entry point, which shuts the
+// platform down and returns the status to the operating system.
+[[noreturn]] void exit(int status);
+struct ProgramExit {
+  int status;
+};
+
+// Video BIOS registers and interrupt call.
+struct WORDREGS {
+  uint16_t ax, bx, cx, dx, si, di, cflag, flags;
+};
+struct BYTEREGS {
+  uint8_t al, ah, bl, bh, cl, ch, dl, dh;
+};
+union REGS {
+  WORDREGS x;
+  BYTEREGS h;
+};
+// Only interrupt 0x10 function AH = 6 (scroll up a character-cell rectangle) is provided.
+int int86(int intno, REGS* inregs, REGS* outregs);
+
+}  // namespace qv

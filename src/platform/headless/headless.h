@@ -1,0 +1,82 @@
+// headless.h: the test backend. No window and no sleeping: emulated time runs as fast as the
+// machine can go. Keys are queued now or at chosen emulated times, presented frames, pages and
+// palette can be read back, and tone changes are recorded with their emulated times.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace qv::headless {
+
+struct ToneEvent {
+  int64_t at_ns;  // emulated time
+  unsigned hz;    // 0: tone off
+};
+
+// Raised when emulated time passes the limit: the program is waiting for a key that the test
+// never sends, or loops without end.
+struct TimeLimitReached : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Headless : public Backend {
+ public:
+  // What the test arranges.
+  bool display = true;            // has_display's answer
+  std::string open_failure;       // when not empty, open() fails with this reason
+  int64_t time_limit_ns = int64_t{3600} * 1'000'000'000;
+  long clock_base = 1'000'000;    // time() is this plus the emulated seconds
+
+  // Keys straight into the keyboard queue, as if typed before the next poll.
+  void press(Keystroke k);
+  void type(std::string_view chars);
+  // Keys delivered at the first refresh at or after an emulated time.
+  void press_at(int64_t at_ns, Keystroke k);
+  void type_at(int64_t at_ns, std::string_view chars);
+
+  // What the test observes.
+  bool is_open = false;
+  int opened_width = 0, opened_height = 0;
+  int frames_presented = 0;
+  std::vector<uint8_t> last_frame;  // colour numbers of the last present
+  uint32_t last_rgb[16] = {};
+  std::vector<ToneEvent> tones;
+
+  // Backend.
+  bool has_display() override { return display; }
+  bool open(int width, int height, std::string* why) override;
+  void close() override { is_open = false; }
+  void present(const Frame& frame) override;
+  void pump(KeyQueue& keys) override;
+  double now() override;
+  void wait_until(double) override {}
+  void tone(unsigned hz) override;
+  long clock_seconds() override;
+
+ private:
+  std::multimap<int64_t, Keystroke> scripted_;
+};
+
+// Resets every platform service and installs a fresh headless backend.
+Headless& install();
+
+// Emulated time now, in nanoseconds.
+int64_t now_ns();
+
+// Straight from the rasteriser: a pixel of a page, a whole page, a palette entry, the active
+// and visual page numbers, the current drawing colour and write mode.
+uint8_t pixel(int page, int x, int y);
+const std::vector<uint8_t>& page(int p);
+uint8_t palette_entry(int i);
+int active_page();
+int visual_page();
+int write_mode();
+int fill_color();
+
+}  // namespace qv::headless

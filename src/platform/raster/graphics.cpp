@@ -1,0 +1,657 @@
+// The rasteriser behind graphics.h: start-up and shutdown, settings, pages, palette and every
+// figure but text. Each primitive translates to screen coordinates, clips once, then writes
+// bytes in a plain loop; each charges its emulated drawing time when it is done.
+
+#include "platform/graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/raster/raster.h"
+
+namespace qv {
+namespace raster {
+namespace {
+
+State g_state;
+std::string g_open_failure;  // the backend's reason when the display could not be opened
+std::string g_message;       // storage for grapherrormsg
+
+// A figure drawn before initgraph (or after closegraph) draws nothing and says so.
+bool ready() {
+  if (g_state.open) return true;
+  g_state.error = grNoInitGraph;
+  return false;
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+
+// Walks a Bresenham line from (x0, y0). The decisions depend only on the absolute deltas, so a
+// line and its mirror image (both ends mirrored) are pixel-for-pixel mirror images.
+template <bool kClip>
+int walk_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode) {
+  State& s = g_state;
+  uint8_t* base = s.page_data();
+  const int pitch = s.width;
+  const int64_t dx = std::llabs(int64_t{x1} - x0);
+  const int64_t dy = std::llabs(int64_t{y1} - y0);
+  const int sx = x1 >= x0 ? 1 : -1;
+  const int sy = y1 >= y0 ? 1 : -1;
+  int written = 0;
+  int x = x0;
+  int y = y0;
+  if (dx >= dy) {
+    int64_t err = 2 * dy - dx;
+    for (int64_t i = 0; i <= dx; ++i, x += sx) {
+      if (!kClip || r.contains(x, y)) {
+        plot(base + static_cast<std::ptrdiff_t>(y) * pitch + x, c, mode);
+        ++written;
+      }
+      if (err > 0) {
+        y += sy;
+        err -= 2 * dx;
+      }
+      err += 2 * dy;
+    }
+  } else {
+    int64_t err = 2 * dx - dy;
+    for (int64_t i = 0; i <= dy; ++i, y += sy) {
+      if (!kClip || r.contains(x, y)) {
+        plot(base + static_cast<std::ptrdiff_t>(y) * pitch + x, c, mode);
+        ++written;
+      }
+      if (err > 0) {
+        x += sx;
+        err -= 2 * dy;
+      }
+      err += 2 * dx;
+    }
+  }
+  return written;
+}
+
+// The first-quadrant points (x >= 0, y >= 0) of an ellipse outline by the midpoint method, from
+// (0, ry) to (rx, 0), each once; y counts downwards from the centre like screen rows.
+template <class Emit>
+void ellipse_quadrant(int64_t rx, int64_t ry, Emit&& emit) {
+  if (ry == 0) {
+    for (int64_t x = 0; x <= rx; ++x) emit(static_cast<int>(x), 0);
+    return;
+  }
+  const int64_t rx2 = rx * rx;
+  const int64_t ry2 = ry * ry;
+  int64_t x = 0;
+  int64_t y = ry;
+  // Decision variables scaled by 4 so that they stay integers.
+  int64_t p = 4 * ry2 - 4 * rx2 * ry + rx2;
+  while (ry2 * x < rx2 * y) {
+    emit(static_cast<int>(x), static_cast<int>(y));
+    ++x;
+    if (p < 0) {
+      p += 4 * (2 * ry2 * x + ry2);
+    } else {
+      --y;
+      p += 4 * (2 * ry2 * x - 2 * rx2 * y + ry2);
+    }
+  }
+  p = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (y - 1) * (y - 1) - 4 * rx2 * ry2;
+  while (y >= 0) {
+    emit(static_cast<int>(x), static_cast<int>(y));
+    --y;
+    if (p > 0) {
+      p += 4 * (rx2 - 2 * rx2 * y);
+    } else {
+      ++x;
+      p += 4 * (2 * ry2 * x - 2 * rx2 * y + rx2);
+    }
+  }
+}
+
+// Every pixel offset of the whole outline, each once.
+template <class Emit>
+void ellipse_outline(int64_t rx, int64_t ry, Emit&& emit) {
+  ellipse_quadrant(rx, ry, [&](int x, int y) {
+    emit(x, y);
+    if (x != 0) emit(-x, y);
+    if (y != 0) emit(x, -y);
+    if (x != 0 && y != 0) emit(-x, -y);
+  });
+}
+
+// A circle's vertical radius: the display's pixels are taller than wide in the 350-line modes,
+// so a round circle has fewer rows than columns.
+int64_t circle_yradius(int64_t r) {
+  return (r * g_state.aspect_num + g_state.aspect_den / 2) / g_state.aspect_den;
+}
+
+int64_t magnitude(int v) { return std::llabs(int64_t{v}); }
+
+// Plots the outline pixels accepted by keep(ox, oy) in copy mode; returns pixels written.
+template <class Keep>
+int draw_outline(int x, int y, int64_t rx, int64_t ry, Keep&& keep) {
+  State& s = g_state;
+  const Rect r = s.clip();
+  const uint8_t c = colour_number(s.color);
+  uint8_t* base = s.page_data();
+  const int64_t cx = int64_t{x} + s.view.left;
+  const int64_t cy = int64_t{y} + s.view.top;
+  int written = 0;
+  if (r.empty() || cx + rx < r.left || cx - rx > r.right || cy + ry < r.top || cy - ry > r.bottom) {
+    return 0;
+  }
+  ellipse_outline(rx, ry, [&](int ox, int oy) {
+    const int64_t px = cx + ox;
+    const int64_t py = cy + oy;
+    if (px < r.left || px > r.right || py < r.top || py > r.bottom) return;
+    if (!keep(ox, oy)) return;
+    base[py * s.width + px] = c;
+    ++written;
+  });
+  return written;
+}
+
+// Which pixels of an outline an arc from a0 to a1 degrees (counter-clockwise from 3 o'clock)
+// takes. Each pixel's angle is measured from its absolute offsets within its quadrant, and the
+// arc's range is carried into that quadrant with integer arithmetic, so mirror-image arcs
+// select mirror-image pixels exactly.
+class ArcFilter {
+ public:
+  ArcFilter(int a0, int a1, int64_t rx, int64_t ry) : rx_(rx), ry_(ry) {
+    int64_t span = int64_t{a1} - a0;
+    full_ = span >= 360;
+    if (span < 0) span = ((span % 360) + 360) % 360;
+    s_ = ((int64_t{a0} % 360) + 360) % 360;
+    e_ = s_ + span;
+  }
+
+  bool operator()(int ox, int oy) const {
+    // The centre of a radius-0 arc has no angle: it is always drawn.
+    if (full_ || (ox == 0 && oy == 0)) return true;
+    const int64_t up = -int64_t{oy};
+    const double phi = quadrant_angle(std::llabs(ox), std::llabs(up));
+    // theta = phi, 180 - phi, 180 + phi or 360 - phi by quadrant; test theta and theta + 360.
+    if (ox >= 0 && up >= 0) return within(phi, s_, e_) || within(phi, s_ - 360, e_ - 360);
+    if (ox < 0 && up >= 0) return within(phi, 180 - e_, 180 - s_) || within(phi, 540 - e_, 540 - s_);
+    if (ox < 0) return within(phi, s_ - 180, e_ - 180) || within(phi, s_ - 540, e_ - 540);
+    return within(phi, 360 - e_, 360 - s_) || within(phi, 720 - e_, 720 - s_);
+  }
+
+ private:
+  static bool within(double v, int64_t lo, int64_t hi) {
+    return v >= static_cast<double>(lo) && v <= static_cast<double>(hi);
+  }
+  // Angle in degrees, 0..90, of an offset in the first quadrant, in the round circle's terms.
+  double quadrant_angle(int64_t ax, int64_t au) const {
+    if (au == 0) return 0.0;
+    if (ax == 0) return 90.0;
+    const double rad = std::atan2(static_cast<double>(au * rx_), static_cast<double>(ax * ry_));
+    return rad * (180.0 / 3.14159265358979323846);
+  }
+
+  int64_t rx_, ry_;
+  bool full_ = false;
+  int64_t s_ = 0, e_ = 0;
+};
+
+void fill_rect(const Rect& area, uint8_t c) {
+  State& s = g_state;
+  const int w = area.right - area.left + 1;
+  uint8_t* row = s.page_data() + static_cast<std::ptrdiff_t>(area.top) * s.width + area.left;
+  for (int y = area.top; y <= area.bottom; ++y, row += s.width) std::memset(row, c, w);
+}
+
+struct ImageHeader {
+  uint16_t width_minus_1;
+  uint16_t height_minus_1;
+};
+
+}  // namespace
+
+State& state() { return g_state; }
+
+void State::touched() const {
+  if (active == visual) clock::mark_dirty();
+}
+
+void reset() {
+  g_state = State{};
+  g_open_failure.clear();
+}
+
+void visual_frame(Frame* f) {
+  f->pixels = g_state.pages[g_state.visual].data();
+  f->width = g_state.width;
+  f->height = g_state.height;
+  for (int i = 0; i < 16; ++i) f->rgb[i] = hardware_rgb(g_state.palette[i]);
+}
+
+int draw_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode) {
+  if (r.empty() || std::max(x0, x1) < r.left || std::min(x0, x1) > r.right ||
+      std::max(y0, y1) < r.top || std::min(y0, y1) > r.bottom) {
+    return 0;
+  }
+  if (r.contains(x0, y0) && r.contains(x1, y1)) return walk_line<false>(x0, y0, x1, y1, r, c, mode);
+  return walk_line<true>(x0, y0, x1, y1, r, c, mode);
+}
+
+}  // namespace raster
+
+using raster::colour_number;
+using raster::g_state;
+using raster::Rect;
+
+// ---- Start-up and shutdown -------------------------------------------------------------------
+
+void detectgraph(int16_t* graphdriver, int16_t* graphmode) {
+  if (backend().has_display()) {
+    *graphdriver = VGA;
+    *graphmode = VGAHI;
+    return;
+  }
+  *graphdriver = grNotDetected;
+  g_state.error = grNotDetected;
+}
+
+void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodriver*/) {
+  using raster::g_open_failure;
+  g_open_failure.clear();
+  if (*graphdriver == DETECT) {
+    detectgraph(graphdriver, graphmode);
+    if (*graphdriver < 0) return;
+  }
+  int width = 640;
+  int height = 0;
+  if (*graphdriver == EGA && *graphmode == EGAHI) {
+    height = 350;
+  } else if (*graphdriver == VGA && *graphmode == VGAMED) {
+    height = 350;
+  } else if (*graphdriver == VGA && *graphmode == VGAHI) {
+    height = 480;
+  } else {
+    const int16_t code = (*graphdriver == EGA || *graphdriver == VGA) ? grInvalidMode
+                         : (*graphdriver < 0)                         ? *graphdriver
+                                                                      : grInvalidDriver;
+    g_state.error = code;
+    *graphdriver = code;
+    return;
+  }
+
+  raster::State fresh;
+  try {
+    for (auto& p : fresh.pages) p.assign(static_cast<std::size_t>(width) * height, 0);
+  } catch (const std::bad_alloc&) {
+    g_state.error = grNoLoadMem;
+    *graphdriver = grNoLoadMem;
+    return;
+  }
+  if (!backend().open(width, height, &g_open_failure)) {
+    g_state.error = grNotDetected;
+    *graphdriver = grNotDetected;
+    return;
+  }
+  fresh.open = true;
+  fresh.width = width;
+  fresh.height = height;
+  // 640 x 350 on a 4:3 screen: a pixel is 48:35 as tall as it is wide.
+  fresh.aspect_num = height == 350 ? 35 : 1;
+  fresh.aspect_den = height == 350 ? 48 : 1;
+  fresh.cell_height = height == 350 ? 14 : 16;
+  std::memcpy(fresh.palette, raster::kDefaultPalette, sizeof fresh.palette);
+  fresh.view = Rect{0, 0, width - 1, height - 1};
+  g_state = std::move(fresh);
+  clock::mark_dirty();
+}
+
+int16_t graphresult() {
+  const int16_t e = g_state.error;
+  g_state.error = grOk;
+  return e;
+}
+
+const char* grapherrormsg(int16_t errorcode) {
+  using raster::g_message;
+  switch (errorcode) {
+    case grOk: g_message = "No error"; break;
+    case grNoInitGraph: g_message = "Graphics have not been started"; break;
+    case grNotDetected: g_message = "No graphics display could be found"; break;
+    case grFileNotFound: g_message = "A graphics support file is missing"; break;
+    case grInvalidDriver: g_message = "That display driver is unknown"; break;
+    case grNoLoadMem: g_message = "Not enough memory for the display pages"; break;
+    case grFontNotFound: g_message = "The font could not be found"; break;
+    case grInvalidMode: g_message = "That display does not offer this mode"; break;
+    case grError: g_message = "Graphics error"; break;
+    case grInvalidFont: g_message = "The font is damaged"; break;
+    default: g_message = "Graphics error number " + std::to_string(errorcode); break;
+  }
+  if (errorcode == grNotDetected && !raster::g_open_failure.empty()) {
+    g_message += " (" + raster::g_open_failure + ")";
+  }
+  return g_message.c_str();
+}
+
+void closegraph() {
+  backend().close();
+  const std::string reason = raster::g_open_failure;
+  raster::reset();
+  raster::g_open_failure = reason;
+}
+
+void restorecrtmode() { backend().close(); }
+
+// ---- Viewport, pages, clearing --------------------------------------------------------------
+
+void getviewsettings(viewporttype* vp) {
+  vp->left = static_cast<int16_t>(g_state.view.left);
+  vp->top = static_cast<int16_t>(g_state.view.top);
+  vp->right = static_cast<int16_t>(g_state.view.right);
+  vp->bottom = static_cast<int16_t>(g_state.view.bottom);
+  vp->clip = g_state.view_clip ? 1 : 0;
+}
+
+void setviewport(int left, int top, int right, int bottom, int clip) {
+  clock::charge(clock::kCallSetting);
+  if (!raster::ready()) return;
+  if (left < 0 || top < 0 || right >= g_state.width || bottom >= g_state.height || right < left ||
+      bottom < top) {
+    g_state.error = grError;
+    return;
+  }
+  g_state.view = Rect{left, top, right, bottom};
+  g_state.view_clip = clip != 0;
+}
+
+void clearviewport() {
+  if (!raster::ready()) return;
+  const Rect& v = g_state.view;
+  raster::fill_rect(v, 0);
+  g_state.touched();
+  clock::charge(clock::kCallImage +
+                int64_t{v.right - v.left + 1} * (v.bottom - v.top + 1) * clock::kPixelFill);
+}
+
+void cleardevice() {
+  if (!raster::ready()) return;
+  raster::fill_rect(g_state.screen(), 0);
+  g_state.touched();
+  clock::charge(clock::kCallImage + int64_t{g_state.width} * g_state.height * clock::kPixelFill);
+}
+
+// Only pages 0 and 1 exist: any other number is taken by its parity, so -1 counts as odd.
+void setactivepage(int page) {
+  g_state.active = page & 1;
+  clock::charge(clock::kCallSetting);
+}
+
+void setvisualpage(int page) {
+  const int p = page & 1;
+  if (p != g_state.visual) {
+    g_state.visual = p;
+    clock::mark_dirty();
+  }
+  clock::charge(clock::kCallSetting);
+}
+
+int getmaxx() { return g_state.width - 1; }
+int getmaxy() { return g_state.height - 1; }
+
+// ---- Palette and colours --------------------------------------------------------------------
+
+void getpalette(palettetype* palette) {
+  palette->size = 16;
+  for (int i = 0; i < 16; ++i) palette->colors[i] = static_cast<int8_t>(g_state.palette[i]);
+}
+
+// A negative hardware colour leaves the entry as it is; the palette registers hold six bits.
+void setpalette(int colornum, int color) {
+  if (colornum >= 0 && colornum < 16 && color >= 0) {
+    g_state.palette[colornum] = static_cast<uint8_t>(color & 63);
+    clock::mark_dirty();
+  }
+  clock::charge(clock::kCallPalette);
+}
+
+void setallpalette(const palettetype* palette) {
+  const int n = std::min<int>(palette->size, 16);
+  for (int i = 0; i < n; ++i) {
+    if (palette->colors[i] >= 0) g_state.palette[i] = static_cast<uint8_t>(palette->colors[i] & 63);
+  }
+  clock::mark_dirty();
+  clock::charge(clock::kCallPalette);
+}
+
+void setcolor(int color) {
+  g_state.color = colour_number(color);
+  clock::charge(clock::kCallSetting);
+}
+
+int getcolor() { return g_state.color; }
+int getmaxcolor() { return 15; }
+
+// The background is palette entry 0: it takes the hardware colour of entry c (black for 0).
+void setbkcolor(int color) {
+  if (color >= 0 && color < 16) {
+    g_state.bk_color = color;
+    g_state.palette[0] = color == 0 ? 0 : g_state.palette[color];
+    clock::mark_dirty();
+  }
+  clock::charge(clock::kCallSetting);
+}
+
+int getbkcolor() { return g_state.bk_color; }
+
+void setfillstyle(int pattern, int color) {
+  g_state.fill_pattern = pattern;
+  g_state.fill_color = colour_number(color);
+  clock::charge(clock::kCallSetting);
+}
+
+// Lines are always solid and one pixel thin.
+void setlinestyle(int /*linestyle*/, unsigned /*upattern*/, int /*thickness*/) {
+  clock::charge(clock::kCallSetting);
+}
+
+void setwritemode(int mode) {
+  if (mode == COPY_PUT || mode == XOR_PUT) g_state.write_mode = mode;
+  clock::charge(clock::kCallSetting);
+}
+
+// ---- Figures ----------------------------------------------------------------------------------
+
+void putpixel(int x, int y, int color) {
+  if (!raster::ready()) return;
+  const int px = x + g_state.view.left;
+  const int py = y + g_state.view.top;
+  if (g_state.clip().contains(px, py)) {
+    g_state.page_data()[static_cast<std::ptrdiff_t>(py) * g_state.width + px] = colour_number(color);
+    g_state.touched();
+  }
+  clock::charge(clock::kCallPixel);
+}
+
+int getpixel(int x, int y) {
+  if (!raster::ready()) return 0;
+  clock::charge(clock::kCallPixel);
+  const int px = x + g_state.view.left;
+  const int py = y + g_state.view.top;
+  if (!g_state.screen().contains(px, py)) return 0;
+  return g_state.page_data()[static_cast<std::ptrdiff_t>(py) * g_state.width + px];
+}
+
+void line(int x1, int y1, int x2, int y2) {
+  if (!raster::ready()) return;
+  const int l = g_state.view.left;
+  const int t = g_state.view.top;
+  const int n = raster::draw_line(x1 + l, y1 + t, x2 + l, y2 + t, g_state.clip(),
+                                  colour_number(g_state.color), g_state.write_mode);
+  if (n > 0) g_state.touched();
+  clock::charge(clock::kCallFigure + n * clock::kPixelStroke);
+}
+
+// Four edges that share no pixel, so a rectangle drawn twice in XOR mode leaves nothing.
+void rectangle(int left, int top, int right, int bottom) {
+  if (!raster::ready()) return;
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  const int l = left + g_state.view.left;
+  const int r = right + g_state.view.left;
+  const int t = top + g_state.view.top;
+  const int b = bottom + g_state.view.top;
+  const Rect clip = g_state.clip();
+  const uint8_t c = colour_number(g_state.color);
+  const int mode = g_state.write_mode;
+  int n = raster::draw_line(l, t, r, t, clip, c, mode);
+  if (b != t) n += raster::draw_line(l, b, r, b, clip, c, mode);
+  if (b - t >= 2) {
+    n += raster::draw_line(l, t + 1, l, b - 1, clip, c, mode);
+    if (r != l) n += raster::draw_line(r, t + 1, r, b - 1, clip, c, mode);
+  }
+  if (n > 0) g_state.touched();
+  clock::charge(clock::kCallFigure + n * clock::kPixelStroke);
+}
+
+// Negative radii draw with their magnitude; radius 0 is one pixel.
+void circle(int x, int y, int radius) {
+  if (!raster::ready()) return;
+  const int64_t r = raster::magnitude(radius);
+  const int n = raster::draw_outline(x, y, r, raster::circle_yradius(r), [](int, int) { return true; });
+  if (n > 0) g_state.touched();
+  clock::charge(clock::kCallFigure + n * clock::kPixelStroke);
+}
+
+void arc(int x, int y, int stangle, int endangle, int radius) {
+  if (!raster::ready()) return;
+  const int64_t r = raster::magnitude(radius);
+  const int64_t ry = raster::circle_yradius(r);
+  const raster::ArcFilter keep(stangle, endangle, r, ry);
+  const int n = raster::draw_outline(x, y, r, ry, keep);
+  if (n > 0) g_state.touched();
+  clock::charge(clock::kCallFigure + n * clock::kPixelStroke);
+}
+
+// The inside in the fill colour, then the outline in the drawing colour; radii as given, no
+// aspect correction.
+void fillellipse(int x, int y, int xradius, int yradius) {
+  if (!raster::ready()) return;
+  const int64_t rx = raster::magnitude(xradius);
+  const int64_t ry = raster::magnitude(yradius);
+  const Rect r = g_state.clip();
+  const int64_t cx = int64_t{x} + g_state.view.left;
+  const int64_t cy = int64_t{y} + g_state.view.top;
+  int64_t filled = 0;
+  if (!r.empty() && cx + rx >= r.left && cx - rx <= r.right && cy + ry >= r.top &&
+      cy - ry <= r.bottom) {
+    // Half-width of each row, from the outline itself, so fill and outline meet exactly.
+    const int64_t row_lo = std::max<int64_t>(-ry, r.top - cy);
+    const int64_t row_hi = std::min<int64_t>(ry, r.bottom - cy);
+    std::vector<int> half(static_cast<std::size_t>(ry + 1), -1);
+    raster::ellipse_quadrant(rx, ry, [&](int qx, int qy) {
+      if (qx > half[qy]) half[qy] = qx;
+    });
+    const uint8_t fc = g_state.fill_pattern == EMPTY_FILL ? 0 : colour_number(g_state.fill_color);
+    uint8_t* base = g_state.page_data();
+    for (int64_t oy = row_lo; oy <= row_hi; ++oy) {
+      const int64_t h = half[static_cast<std::size_t>(std::llabs(oy))];
+      const int64_t lo = std::max<int64_t>(cx - h, r.left);
+      const int64_t hi = std::min<int64_t>(cx + h, r.right);
+      if (lo > hi) continue;
+      std::memset(base + (cy + oy) * g_state.width + lo, fc, static_cast<std::size_t>(hi - lo + 1));
+      filled += hi - lo + 1;
+    }
+  }
+  const int n = raster::draw_outline(x, y, rx, ry, [](int, int) { return true; });
+  if (n > 0 || filled > 0) g_state.touched();
+  clock::charge(clock::kCallFigure + n * clock::kPixelStroke + filled * clock::kPixelFill);
+}
+
+void bar(int left, int top, int right, int bottom) {
+  if (!raster::ready()) return;
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  const Rect area = raster::intersect(
+      Rect{left + g_state.view.left, top + g_state.view.top, right + g_state.view.left,
+           bottom + g_state.view.top},
+      g_state.clip());
+  int64_t n = 0;
+  if (!area.empty()) {
+    const uint8_t fc = g_state.fill_pattern == EMPTY_FILL ? 0 : colour_number(g_state.fill_color);
+    raster::fill_rect(area, fc);
+    g_state.touched();
+    n = int64_t{area.right - area.left + 1} * (area.bottom - area.top + 1);
+  }
+  clock::charge(clock::kCallImage + n * clock::kPixelFill);
+}
+
+// ---- Images -----------------------------------------------------------------------------------
+
+unsigned imagesize(int left, int top, int right, int bottom) {
+  const unsigned w = static_cast<unsigned>(std::abs(right - left)) + 1;
+  const unsigned h = static_cast<unsigned>(std::abs(bottom - top)) + 1;
+  return static_cast<unsigned>(sizeof(raster::ImageHeader)) + w * h;
+}
+
+// Pixels outside the screen read as colour 0.
+void getimage(int left, int top, int right, int bottom, void* bitmap) {
+  if (!raster::ready()) return;
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  const int w = right - left + 1;
+  const int h = bottom - top + 1;
+  auto* header = static_cast<raster::ImageHeader*>(bitmap);
+  header->width_minus_1 = static_cast<uint16_t>(w - 1);
+  header->height_minus_1 = static_cast<uint16_t>(h - 1);
+  uint8_t* out = static_cast<uint8_t*>(bitmap) + sizeof(raster::ImageHeader);
+  std::memset(out, 0, static_cast<std::size_t>(w) * h);
+  const int l = left + g_state.view.left;
+  const int t = top + g_state.view.top;
+  const Rect area = raster::intersect(Rect{l, t, l + w - 1, t + h - 1}, g_state.screen());
+  if (!area.empty()) {
+    const int span = area.right - area.left + 1;
+    const uint8_t* src = g_state.page_data();
+    for (int y = area.top; y <= area.bottom; ++y) {
+      std::memcpy(out + static_cast<std::ptrdiff_t>(y - t) * w + (area.left - l),
+                  src + static_cast<std::ptrdiff_t>(y) * g_state.width + area.left, span);
+    }
+  }
+  clock::charge(clock::kCallImage + int64_t{w} * h * clock::kPixelImage);
+}
+
+// Clipped to the screen only, as the period library did: an image that would start left of or
+// above the screen, or reach past its right edge, is not drawn at all; one that reaches below
+// the screen is cut at the bottom.
+void putimage(int left, int top, const void* bitmap, int op) {
+  if (!raster::ready()) return;
+  const auto* header = static_cast<const raster::ImageHeader*>(bitmap);
+  const int w = header->width_minus_1 + 1;
+  const int h = header->height_minus_1 + 1;
+  const uint8_t* src = static_cast<const uint8_t*>(bitmap) + sizeof(raster::ImageHeader);
+  const int l = left + g_state.view.left;
+  const int t = top + g_state.view.top;
+  int64_t n = 0;
+  if (l >= 0 && t >= 0 && l + w - 1 < g_state.width && t < g_state.height) {
+    const int rows = std::min(h, g_state.height - t);
+    uint8_t* dst = g_state.page_data() + static_cast<std::ptrdiff_t>(t) * g_state.width + l;
+    for (int y = 0; y < rows; ++y, dst += g_state.width, src += w) {
+      switch (op) {
+        case XOR_PUT: for (int i = 0; i < w; ++i) dst[i] ^= src[i]; break;
+        case OR_PUT: for (int i = 0; i < w; ++i) dst[i] |= src[i]; break;
+        case AND_PUT: for (int i = 0; i < w; ++i) dst[i] &= src[i]; break;
+        case NOT_PUT: for (int i = 0; i < w; ++i) dst[i] = static_cast<uint8_t>(~src[i] & 15); break;
+        default: std::memcpy(dst, src, w); break;
+      }
+    }
+    n = int64_t{rows} * w;
+    g_state.touched();
+  }
+  clock::charge(clock::kCallImage + n * clock::kPixelImage);
+}
+
+}  // namespace qv

@@ -1,0 +1,92 @@
+// raster.h: the software rasteriser's state behind graphics.h: two pages of colour numbers, the
+// 16-entry palette of EGA hardware colours, the viewport and the current drawing settings, and
+// the small helpers every primitive shares (clip rectangle, plot). Platform-internal.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace qv::raster {
+
+// The EGA's 6-bit rgbRGB colour code: bits 0..2 are blue, green, red at two thirds, bits 3..5
+// the same at one third.
+constexpr uint32_t hardware_rgb(int code) {
+  auto channel = [code](int hi, int lo) -> uint32_t {
+    return 0xAAu * ((code >> hi) & 1) + 0x55u * ((code >> lo) & 1);
+  };
+  return channel(2, 5) << 16 | channel(1, 4) << 8 | channel(0, 3);
+}
+
+// The palette a graphics mode starts with.
+constexpr uint8_t kDefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+struct Rect {
+  int left, top, right, bottom;  // inclusive, screen coordinates
+  bool empty() const { return left > right || top > bottom; }
+  bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+struct TextSettings {
+  int font = 0;
+  int direction = 0;
+  int charsize = 1;
+  int multx = 1, divx = 1, multy = 1, divy = 1;  // user size factors of the stroked font
+};
+
+struct State {
+  bool open = false;
+  int width = 0;
+  int height = 0;
+  int cell_height = 14;               // character cell height of the BIOS scroll
+  int aspect_num = 1, aspect_den = 1; // vertical radius of a circle = r * num / den
+  std::vector<uint8_t> pages[2];
+  uint8_t palette[16] = {};
+  int active = 0;
+  int visual = 0;
+  Rect view{0, 0, 0, 0};  // viewport, screen coordinates
+  bool view_clip = true;
+  int color = 15;
+  int fill_pattern = 1;  // solid
+  int fill_color = 15;
+  int bk_color = 0;
+  int write_mode = 0;
+  int16_t error = 0;
+  TextSettings text;
+
+  uint8_t* page_data() { return pages[active].data(); }
+  // The rectangle drawing is limited to: the viewport when clipping is on, else the screen.
+  Rect clip() const {
+    if (view_clip) return view;
+    return Rect{0, 0, width - 1, height - 1};
+  }
+  Rect screen() const { return Rect{0, 0, width - 1, height - 1}; }
+  // Drawing on the page being shown changes the picture.
+  void touched() const;
+};
+
+State& state();
+
+// Four-plane EGA memory keeps only the low four bits of a colour number.
+inline uint8_t colour_number(int c) { return static_cast<uint8_t>(c & 15); }
+
+// One pixel in the given write mode (0 copy, 1 XOR).
+inline void plot(uint8_t* p, uint8_t c, int mode) {
+  if (mode == 1) {
+    *p ^= c;
+  } else {
+    *p = c;
+  }
+}
+
+// A line in screen coordinates, clipped to r, in colour c and write mode; returns pixels written.
+int draw_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode);
+
+// Fills the frame handed to the backend at a present.
+void visual_frame(Frame* f);
+
+// Back to the state before initgraph.
+void reset();
+
+}  // namespace qv::raster

@@ -1,0 +1,26 @@
+// shell.h: the program's life from start to end: the display question and graphics start-up,
+// the parting text, the warning tone, and the screen globals every part reads.
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+
+// Written by init, read everywhere: the right and bottom pixel of the full screen, the highest
+// colour number, and the drawing centre (moved by the C and Z commands).
+extern int16_t MaxX;
+extern int16_t MaxY;
+extern int16_t MaxColors;
+extern int16_t cx;
+extern int16_t cy;
+
+// Asks which display to use and starts graphics; on failure ends the program with status 1.
+void init();
+// The parting text, printed on the text screen after graphics has closed.
+void Goodbye();
+// An 880 Hz tone for 100 ms.
+void Beep();
+// The whole run: start-up, help, the effect loop, shutdown and the parting text.
+void main();
+
+}  // namespace qv
