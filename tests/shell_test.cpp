@@ -1,0 +1,119 @@
+// Start-up, display selection and shutdown: the dialogue, the modes each answer opens, the
+// graphics error, the parting text and the whole run from menu to exit status.
+
+#include <string>
+
+#include "shell/shell.h"
+#include "support/fixture.h"
+
+namespace qv::test {
+namespace {
+
+const std::string kMenu =
+    "1 - EGA   640 x 350 x 16\n"
+    "2 - VGA   640 x 350\n"
+    "3 - VGA   640 x 480\n"
+    "\nWhat type of display? ";
+
+const std::string kParting =
+    "Seriously though, we're a bit strapped this month.\n"
+    "Send us a gift in return for this fine product.\n"
+    "Smokes, tapes, money, kugerands, twigs, fine inscense,\n"
+    "money, guitars, friends, whatever you can spare.\n"
+    "Enjoy it.\n"
+    "\n     Dovin Corvash\n"
+    "     1407 Larkspur Lane\n"
+    "     Fennimore, WI 53809\n"
+    "\nP.S. - please, please, please, we are starving college\n"
+    "       students with no shame.  send gift today, it's easy.\n"
+    "\nP.P.S. - this is untested in color or VGA, please let me know\n"
+    "         how it turns out.\n";
+
+class ShellTest : public HeadlessTest {};
+
+TEST_F(ShellTest, EachAnswerOpensItsModeAndAnythingElseDetects) {
+  struct Case {
+    const char* input;
+    int height;
+    bool detected;
+  };
+  const Case cases[] = {
+      {"1\n", 350, false},      {"2\n", 350, false},         {"3\n", 480, false},
+      {"  3  \n", 480, false},  {"0\n", 480, true},          {"4\n", 480, true},
+      {"word\n", 480, true},    {"", 480, true},             {"\n", 480, true},
+      {"-1\n", 480, true},      {"99999999999\n", 480, true}, {"65537\n", 480, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string("input \"") + k.input + "\"");
+    hl = &headless::install();
+    const TextRun run = with_text_screen(k.input, [] { init(); });
+    EXPECT_EQ(run.exit_status, -1);
+    EXPECT_TRUE(hl->is_open);
+    EXPECT_EQ(hl->opened_width, 640);
+    EXPECT_EQ(hl->opened_height, k.height);
+    const std::string expected = kMenu + (k.detected ? "Auto-detection....\n" : "");
+    EXPECT_EQ(run.output, expected);
+    // The warning tone comes before detection, and only then: 880 Hz for 100 ms.
+    if (k.detected) {
+      ASSERT_EQ(hl->tones.size(), 2u);
+      EXPECT_EQ(hl->tones[0].hz, 880u);
+      EXPECT_EQ(hl->tones[1].hz, 0u);
+      EXPECT_EQ(hl->tones[1].at_ns - hl->tones[0].at_ns, 100'000'000);
+    } else {
+      EXPECT_TRUE(hl->tones.empty());
+    }
+    EXPECT_EQ(MaxX, 639);
+    EXPECT_EQ(MaxY, k.height - 1);
+    EXPECT_EQ(MaxColors, 15);
+    EXPECT_EQ(cx, 319);
+    EXPECT_EQ(cy, k.height == 350 ? 174 : 239);
+  }
+}
+
+TEST_F(ShellTest, NoDisplayReportsTheGraphicsErrorAndExitsWithStatusOne) {
+  struct Case {
+    const char* name;
+    const char* input;
+    bool display;
+    std::string reason;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"detect finds none", "x\n", false, "", "Auto-detection....\n"},
+      {"chosen display cannot open", "1\n", true, "cannot open display :9", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    hl = &headless::install();
+    hl->display = k.display;
+    hl->open_failure = k.reason;
+    const TextRun run = with_text_screen(k.input, [] { init(); });
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_FALSE(hl->is_open);
+    const std::string prefix = kMenu + k.notice + "So sorry...\nGraphics System Error: ";
+    ASSERT_EQ(run.output.substr(0, prefix.size()), prefix) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - 2), "\n\r");
+    if (!k.reason.empty()) {
+      EXPECT_NE(run.output.find(k.reason), std::string::npos) << run.output;
+    }
+  }
+}
+
+TEST_F(ShellTest, GoodbyePrintsThePartingText) {
+  const TextRun run = with_text_screen("", [] { Goodbye(); });
+  EXPECT_EQ(run.output, kParting);
+}
+
+// The whole life: the menu, the help window closed by Esc, which stays queued and ends the loop
+// after one frame, then the text screen and the parting text with status 0.
+TEST_F(ShellTest, EscOnTheHelpEndsTheRunAfterOneFrameWithThePartingText) {
+  hl->press(key_char(27));
+  const TextRun run = with_text_screen("3\n", [] { qv::main(); });
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, kMenu + kParting);
+  EXPECT_FALSE(hl->is_open);
+  EXPECT_TRUE(keyboard().empty());
+}
+
+}  // namespace
+}  // namespace qv::test
