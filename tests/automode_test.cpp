@@ -1,0 +1,252 @@
+// Automatic mode: the palette rotation, the counter comparisons in 16-bit words, the re-choice
+// of drawing, and the order of its random numbers within a frame.
+
+#include "effects/automode.h"
+
+#include <array>
+#include <functional>
+#include <map>
+
+#include "effects/effects.h"
+#include "shell/shell.h"
+#include "support/fixture.h"
+
+namespace qv::test {
+namespace {
+
+// The runtime's generator, replayed on the side so that a test can know the numbers a seed
+// will give without drawing them from the platform.
+std::array<int, 8> numbers_of(unsigned seed) {
+  std::array<int, 8> v{};
+  uint32_t state = seed;
+  for (int& n : v) {
+    state = state * 22695477u + 1u;
+    n = static_cast<int>((state >> 16) & 0x7FFF);
+  }
+  return v;
+}
+
+// The first seed whose numbers satisfy the condition.
+unsigned seed_where(const std::function<bool(const std::array<int, 8>&)>& wanted) {
+  for (unsigned seed = 1;; ++seed) {
+    if (wanted(numbers_of(seed))) return seed;
+  }
+}
+
+// How many numbers the platform generator has given since srand(seed), found by looking its
+// next numbers up in the sequence of that seed.
+int draws_since(unsigned seed) {
+  std::array<int, 4> next{};
+  for (int& n : next) n = rand();
+  srand(seed);
+  std::vector<int> seq;
+  for (int i = 0; i < 20000; ++i) seq.push_back(rand());
+  for (std::size_t k = 0; k + next.size() <= seq.size(); ++k) {
+    if (std::equal(next.begin(), next.end(), seq.begin() + static_cast<long>(k))) {
+      return static_cast<int>(k);
+    }
+  }
+  return -1;
+}
+
+// No number of the first three is a hit for any of automatic mode's chances (1 in 50 or 150),
+// so no re-choice, block copy or diamond happens and each comparison that holds costs one draw.
+bool no_hits(const std::array<int, 8>& v) {
+  return v[0] % 50 && v[1] % 50 && v[2] % 50;
+}
+
+// Counter values that never let the other comparison hold: no 16-bit count exceeds 65535.
+constexpr uint16_t kNoRechoice = 65535 - 50;
+constexpr uint16_t kNoBlock = 65535 - 400;
+
+class AutomodeTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    open_graphics(VGA, VGAHI);
+    start_loop(s);
+    s.automode = 1;
+  }
+  EffectState s;
+};
+
+TEST_F(AutomodeTest, CountersAreComparedAsWrappingWords) {
+  struct Case {
+    const char* name;
+    uint16_t count;
+    uint16_t wmcount;
+    uint16_t blkcount;
+    int draws;  // 1 for the diamond's chance, one more for each comparison that holds
+  };
+  const Case cases[] = {
+      {"write mode: frame 50 waits", 50, 0, kNoBlock, 1},
+      {"write mode: frame 51 may change", 51, 0, kNoBlock, 2},
+      {"write mode: after Z set count to 0", 0, 5000, kNoBlock, 1},
+      {"write mode: still waiting at wmcount + 50", 5050, 5000, kNoBlock, 1},
+      {"write mode: free again past wmcount + 50", 5051, 5000, kNoBlock, 2},
+      {"write mode: count wrapped past 65535", 3, 65000, kNoBlock, 1},
+      {"write mode: wmcount + 50 wraps to 14", 65501, 65500, kNoBlock, 2},
+      {"write mode: wrapped sum 14 is still compared", 14, 65500, kNoBlock, 1},
+      {"block: frame 3400 waits", 3400, kNoRechoice, 3000, 1},
+      {"block: frame 3401 may copy", 3401, kNoRechoice, 3000, 2},
+      {"block: after Z set count to 0", 0, kNoRechoice, 3000, 1},
+      {"block: count wrapped past 65535", 100, kNoRechoice, 40000, 1},
+      {"block: blkcount + 400 wraps to 64", 65201, kNoRechoice, 65200, 2},
+      {"block: just after the wrap, below 64", 64, kNoRechoice, 65200, 1},
+      {"both may happen", 60000, 100, 100, 3},
+  };
+  const unsigned seed = seed_where(no_hits);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    s.count = k.count;
+    s.wmcount = k.wmcount;
+    s.blkcount = k.blkcount;
+    srand(seed);
+    automatic_step(s);
+    EXPECT_EQ(draws_since(seed), k.draws) << "random numbers drawn";
+    EXPECT_EQ(s.wmcount, k.wmcount) << "no write-mode change with these numbers";
+    EXPECT_EQ(s.blkcount, k.blkcount) << "no block copy with these numbers";
+  }
+}
+
+TEST_F(AutomodeTest, BlockCopyTakesTheFrameWhenItsChanceHits) {
+  // The block comparison holds and its draw is a multiple of 150; the re-choice cannot happen.
+  const unsigned seed = seed_where([](const auto& v) { return v[0] % 150 == 0; });
+  s.count = 3401;
+  s.wmcount = kNoRechoice;
+  srand(seed);
+  automatic_step(s);
+  EXPECT_EQ(s.blkcount, 3401);
+  EXPECT_EQ(s.wmcount, kNoRechoice);
+}
+
+TEST_F(AutomodeTest, FromTheStartNoBlockCopyBeforeFrame3401NorWriteModeChangeBeforeFrame51) {
+  for (int frame = 1; frame <= 3400; ++frame) {
+    frame_step(s);
+    if (frame <= 50) {
+      ASSERT_EQ(s.wmcount, 0) << "write-mode change at frame " << frame;
+      ASSERT_EQ(s.writemode, 0) << "frame " << frame;
+    }
+    ASSERT_EQ(s.blkcount, 3000) << "block copy at frame " << frame;
+  }
+  EXPECT_NE(s.wmcount, 0) << "some write-mode change in 3400 frames";
+}
+
+TEST_F(AutomodeTest, ReChoiceTogglesWriteModeAndPicksOnlyLinesCirclesOrArcs) {
+  std::map<int, int> chosen;
+  int tried = 0;
+  for (unsigned seed = 1; tried < 3000; ++seed) {
+    if (numbers_of(seed)[0] % 50 != 0) continue;  // the re-choice's own chance must hit
+    ++tried;
+    const int16_t before = static_cast<int16_t>(tried % 2);  // as kept after ?, or not
+    s.writemode = before;
+    s.dmode = static_cast<int16_t>(tried % 5 + 1);  // filled modes too, as keys 4 and 5 leave
+    s.count = 1000;
+    s.wmcount = 0;
+    s.blkcount = kNoBlock;
+    srand(seed);
+    automatic_step(s);
+    ASSERT_EQ(s.wmcount, 1000);
+    ASSERT_EQ(s.writemode, 1 - before) << "seed " << seed;
+    ASSERT_EQ(headless::write_mode(), s.writemode) << "seed " << seed;
+    ASSERT_GE(s.dcolor, 5) << "seed " << seed;
+    ASSERT_LE(s.dcolor, 19) << "seed " << seed;
+    ++chosen[s.dmode];
+  }
+  for (const auto& [mode, times] : chosen) {
+    EXPECT_TRUE(mode >= 1 && mode <= 3) << "draw mode " << mode << " chosen " << times << " times";
+  }
+  EXPECT_GT(chosen[1], 2700) << "lines most of the time";
+  EXPECT_GT(chosen[2], 0) << "circles now and then";
+  EXPECT_GT(chosen[3], 0) << "arcs now and then";
+}
+
+TEST_F(AutomodeTest, RotatesTheChosenEntriesThroughHardwareColoursBelowMaxColors) {
+  struct Case {
+    const char* name;
+    int16_t flashstart, flashstop;  // as F sets them
+    uint16_t count;
+  };
+  const Case cases[] = {
+      {"all entries", 0, 15, 7},
+      {"entries 1..15", 1, 15, 7},
+      {"background only", 0, 0, 7},
+      {"count above 32767 is unsigned", 0, 15, 40000},
+      {"count + i wraps past 65535", 0, 15, 65530},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const palettetype start = s.defaultpal;
+    setallpalette(&start);
+    s.flashstart = k.flashstart;
+    s.flashstop = k.flashstop;
+    s.count = k.count;
+    automatic_step(s);
+    for (int i = 0; i < 16; ++i) {
+      const int want = i >= k.flashstart && i <= k.flashstop
+                           ? static_cast<uint16_t>(k.count + i) % 15
+                           : start.colors[i];
+      EXPECT_EQ(headless::palette_entry(i), want) << "entry " << i;
+    }
+  }
+}
+
+TEST_F(AutomodeTest, EveryFrameTurnsThePaletteWithEntries0And15Alike) {
+  for (int frame = 0; frame < 300; ++frame) {
+    frame_step(s);
+    for (int i = 0; i < 16; ++i) ASSERT_LE(headless::palette_entry(i), 14) << "entry " << i;
+    ASSERT_EQ(headless::palette_entry(0), headless::palette_entry(15)) << "frame " << frame;
+    ASSERT_EQ(headless::palette_entry(0), s.count % 15) << "frame " << frame;
+  }
+}
+
+TEST_F(AutomodeTest, WithNothingDrawnOnlyThePaletteTurnsAndNoNumberIsDrawn) {
+  s.dmode = 0;
+  s.count = 9000;  // both comparisons hold
+  const uint16_t wm = s.wmcount, blk = s.blkcount;
+  const int16_t dcolor = s.dcolor, writemode = s.writemode;
+  const unsigned seed = 4321;
+  srand(seed);
+  frame_step(s);
+  EXPECT_EQ(draws_since(seed), 0);
+  EXPECT_EQ(headless::palette_entry(1), (9001 + 1) % 15) << "the palette still turns";
+  EXPECT_EQ(s.dmode, 0);
+  EXPECT_EQ(s.wmcount, wm);
+  EXPECT_EQ(s.blkcount, blk);
+  EXPECT_EQ(s.dcolor, dcolor);
+  EXPECT_EQ(s.writemode, writemode);
+  EXPECT_EQ(lit_pixels(0), 0) << "nothing drawn";
+}
+
+TEST_F(AutomodeTest, ItsNumbersComeBeforeTheWalksAndItsDrawModeHoldsForTheSameFrame) {
+  // Re-choice hits, the draw mode comes out as arcs, no block copy and no diamond: automatic
+  // mode takes numbers 0..4, and the walk's step, colour chance and arc angles follow.
+  const unsigned seed = seed_where([](const auto& v) {
+    return v[0] % 50 == 0 && v[2] % 25 == 0 && v[3] % 3 == 2 && v[4] % 50 != 0;
+  });
+  const auto v = numbers_of(seed);
+  s.randmode = 0;  // the step bound is then dx, dy alone
+  s.count = 999;
+  s.wmcount = 0;
+  s.blkcount = kNoBlock;
+  srand(seed);
+  frame_step(s);
+  EXPECT_EQ(s.dcolor, v[1] % 15 + 5);
+  EXPECT_EQ(s.dmode, 3);
+  EXPECT_EQ(s.x, v[5] % 44 - 22) << "the walk's x is the first number after automatic mode's";
+  EXPECT_EQ(s.y, v[6] % 28 - 14);
+  EXPECT_EQ(draws_since(seed), 10) << "5 of automatic mode, x, y, colour chance, two angles";
+}
+
+TEST_F(AutomodeTest, SwitchedOffThePaletteStaysAsItLastWas) {
+  for (int frame = 0; frame < 37; ++frame) frame_step(s);
+  palettetype last;
+  getpalette(&last);
+  s.automode = 0;
+  for (int frame = 0; frame < 100; ++frame) frame_step(s);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(headless::palette_entry(i), last.colors[i]) << i;
+  EXPECT_NE(headless::palette_entry(6), s.defaultpal.colors[6]) << "not the starting palette";
+}
+
+}  // namespace
+}  // namespace qv::test
