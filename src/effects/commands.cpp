@@ -1,9 +1,318 @@
-// The key commands. Only Esc so far, which the loop itself handles.
+// The key commands: draw modes, draw length, colour chance, black drawing and its replay, the
+// palette vibrates, page switching and flicker, clear, scroll, centre jitter, the bursts and
+// the help screen. Four commands (space, Q, W, V) run until a key is waiting and never take it,
+// so that key is the next frame's command.
 
 #include "effects/commands.h"
 
-namespace qv {
+#include <algorithm>
 
-void run_command(EffectState& /*s*/, int16_t /*choice*/) {}
+#include "effects/bursts.h"
+#include "shell/shell.h"
+#include "ui/help.h"
+
+namespace qv {
+namespace {
+
+// 16-bit arithmetic, as the commands were written for: counters and the centre wrap.
+int16_t wrap(int v) {
+  return static_cast<int16_t>(v);
+}
+
+// The frame step draws its steps with rand() % (2 * dx) and rand() % (2 * dy) in 16 bits, and
+// C and Z take rand() % dx and rand() % dy: past 16383 the doubled length would wrap to a
+// negative number and, after enough presses of +, to 0. The draw length stops here instead.
+constexpr int16_t kMaxDrawLength = 16383;
+constexpr int16_t kMinDrawLength = 3;
+// The colour chance is a divisor too; it stops at the largest 16-bit value instead of wrapping
+// to a negative number and on to 0.
+constexpr int16_t kMaxColorChance = 32767;
+// The pause between vibrate steps stops at the largest multiple of 10 that 16 bits hold, so it
+// never wraps negative (delay would read that as a pause of up to 65 seconds).
+constexpr int16_t kMaxFlashTime = 32760;
+// A long pause between vibrate steps is served in slices of this many milliseconds, so that a
+// key pressed during it ends the vibrate without waiting out the whole pause.
+constexpr uint16_t kPauseSlice = 100;
+
+// delay(ms), but over as soon as a key is waiting. The vibrate tests for a key before every
+// pass and the pause is the last thing of a pass, so ending it early changes nothing but how
+// soon the key is served.
+void pause_until_key(int16_t ms) {
+  uint16_t remaining = static_cast<uint16_t>(ms);  // delay's count is unsigned 16-bit
+  if (remaining <= kPauseSlice) {
+    delay(remaining);
+    return;
+  }
+  while (remaining > 0) {
+    const uint16_t step = std::min(remaining, kPauseSlice);
+    delay(step);
+    remaining = static_cast<uint16_t>(remaining - step);
+    if (kbhit()) return;
+  }
+}
+
+// Space: the picture stands still until a key is waiting.
+void freeze() {
+  while (!kbhit()) {
+  }
+}
+
+// Q: every chosen palette entry takes the hardware colour (y + i) % MaxColors, and y flows on
+// by flowstep each pass, so the colours stream through the picture.
+void flowing_vibrate(const EffectState& s) {
+  int16_t y = 0;
+  while (!kbhit()) {
+    for (int16_t i = s.flashstart; i <= s.flashstop; ++i) {
+      setpalette(i, wrap(y + i) % MaxColors);
+    }
+    y = wrap(y + s.flowstep);
+    pause_until_key(s.flashtime);
+  }
+}
+
+// W: every chosen palette entry takes a random hardware colour each pass.
+void random_vibrate(const EffectState& s) {
+  while (!kbhit()) {
+    for (int16_t i = s.flashstart; i <= s.flashstop; ++i) setpalette(i, rand() % MaxColors);
+    pause_until_key(s.flashtime);
+  }
+}
+
+// V: the shown page flips at random intervals of 50 to 89 ms; the active page stays.
+void page_flicker(EffectState& s) {
+  while (!kbhit()) {
+    delay(static_cast<uint16_t>(rand() % 40 + 50));
+    s.tpage = wrap(s.tpage + 1);
+    setvisualpage(s.tpage % 2);
+  }
+}
+
+// S: 25 BIOS scrolls of a shrinking rectangle, rows 0..25 down to rows 0..1, each moving it up
+// one character row, so the picture slides out through the top.
+void scroll_screen(EffectState& s) {
+  s.inr.h.ah = 6;
+  s.inr.h.al = 1;
+  s.inr.h.ch = 0;
+  s.inr.h.cl = 0;
+  s.inr.h.dl = 79;
+  s.inr.h.bh = 0;
+  for (int row = 25; row >= 1; --row) {
+    s.inr.h.dh = static_cast<uint8_t>(row);
+    int86(0x10, &s.inr, &s.outr);
+  }
+}
+
+// X, and the first half of Z: the next page is both drawn on and shown. pagect counts without
+// bound; once negative, % 2 gives -1 for odd counts, which the graphics layer takes as page 1.
+void switch_pages(EffectState& s) {
+  s.pagect = wrap(s.pagect + 1);
+  setactivepage(s.pagect % 2);
+  setvisualpage(s.pagect % 2);
+  s.tpage = wrap(s.pagect % 2);
+}
+
+void grow_draw_length(EffectState& s) {
+  bool at_bound = false;
+  s.dx = wrap(s.dx + 8);
+  if (s.dx > kMaxDrawLength) {
+    s.dx = kMaxDrawLength;
+    at_bound = true;
+  }
+  s.dy = wrap(s.dy + 4);
+  if (s.dy > kMaxDrawLength) {
+    s.dy = kMaxDrawLength;
+    at_bound = true;
+  }
+  if (at_bound) Beep();
+}
+
+void shrink_draw_length(EffectState& s) {
+  s.dx = wrap(s.dx - 6);
+  s.dy = wrap(s.dy - 3);
+  if (s.dx < kMinDrawLength) s.dx = kMinDrawLength;
+  if (s.dy < kMinDrawLength) s.dy = kMinDrawLength;
+}
+
+// C: the centre jitters by up to half the draw length either way. It is not held on the
+// screen; it wraps at 16 bits like every coordinate here.
+void jitter_centre(const EffectState& s) {
+  cx = wrap(cx + rand() % s.dx - s.dx / 2);
+  cy = wrap(cy + rand() % s.dy - s.dy / 2);
+}
+
+void show_help(EffectState& s) {
+  getpalette(&s.savepal);
+  setallpalette(&s.defaultpal);
+  helpscreen();
+  setallpalette(&s.savepal);
+}
+
+}  // namespace
+
+void run_command(EffectState& s, int16_t choice) {
+  switch (choice) {
+    case ' ':
+      freeze();
+      break;
+    case '`':
+      s.dmode = 0;
+      break;
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+      s.dmode = wrap(choice - '0');
+      break;
+    case '+':
+      grow_draw_length(s);
+      break;
+    case '-':
+      shrink_draw_length(s);
+      break;
+    case ',':
+      s.dcolor = wrap(s.dcolor - 1);
+      if (s.dcolor < 1) {
+        s.dcolor = 1;
+        Beep();
+      }
+      break;
+    case '.':
+      if (s.dcolor >= kMaxColorChance) {
+        s.dcolor = kMaxColorChance;
+        Beep();
+      } else {
+        s.dcolor = wrap(s.dcolor + 1);
+      }
+      break;
+    case '9':
+      s.flowstep = wrap(s.flowstep - 1);
+      if (s.flowstep < 1) {
+        s.flowstep = 1;
+        Beep();
+      }
+      break;
+    case '0':
+      s.flowstep = wrap(s.flowstep + 1);
+      break;
+    case '[':
+      s.flashtime = wrap(s.flashtime - 10);
+      if (s.flashtime < 0) {
+        s.flashtime = 0;
+        Beep();
+      }
+      break;
+    case ']':
+      if (s.flashtime > kMaxFlashTime - 10) {
+        s.flashtime = kMaxFlashTime;
+        Beep();
+      } else {
+        s.flashtime = wrap(s.flashtime + 10);
+      }
+      break;
+    case 'A':
+      s.automode = s.automode == 0 ? 1 : 0;
+      break;
+    case 'B':
+      setallpalette(&s.defaultpal);
+      break;
+    case 'C':
+      jitter_centre(s);
+      break;
+    case 'D':
+      s.flipmode = wrap((s.flipmode + 1) % 2);
+      break;
+    case 'F':
+      s.fmode = wrap((s.fmode + 1) % 3);
+      if (s.fmode == 0) {
+        s.flashstart = 0;
+        s.flashstop = 15;
+      } else if (s.fmode == 1) {
+        s.flashstart = 1;
+        s.flashstop = 15;
+      } else {
+        s.flashstart = 0;
+        s.flashstop = 0;
+      }
+      break;
+    case 'G':
+      s.seed = wrap(rand() % 30000);
+      srand(static_cast<uint16_t>(s.seed));
+      break;
+    case 'H':
+      if (s.blackmode == 0) {
+        srand(static_cast<uint16_t>(s.seed));
+        s.blackmode = 1;
+      } else {
+        s.blackmode = 0;
+      }
+      break;
+    case 'I':
+      PutBlocks();
+      break;
+    case 'J':
+      DiamondWipe();
+      break;
+    case 'M':
+      s.writemode = wrap((s.writemode + 1) % 2);
+      setwritemode(s.writemode);
+      break;
+    case 'O':
+      zmode = wrap(zmode - 1);
+      if (zmode < 0) {
+        zmode = 0;
+        Beep();
+      }
+      break;
+    case 'P':
+      zmode = wrap(zmode + 1);
+      if (zmode > 4) {
+        zmode = 4;
+        Beep();
+      }
+      break;
+    case 'Q':
+      flowing_vibrate(s);
+      break;
+    case 'R':
+      s.randmode = s.randmode == 0 ? 1 : 0;
+      break;
+    case 'S':
+      scroll_screen(s);
+      break;
+    case 'T':
+      PutPixels();
+      break;
+    case 'U':
+      Diamond();
+      break;
+    case 'V':
+      page_flicker(s);
+      break;
+    case 'W':
+      random_vibrate(s);
+      break;
+    case 'X':
+      switch_pages(s);
+      break;
+    case 'Y':
+      GetPixels();
+      break;
+    case 'Z':
+      switch_pages(s);
+      cleardevice();
+      s.count = 0;
+      cx = wrap(MaxX / 2);
+      cy = wrap(MaxY / 2);
+      s.qx = wrap(rand() % s.dx);
+      s.qy = wrap(rand() % s.dy);
+      break;
+    case '?':
+      show_help(s);
+      break;
+    default:
+      break;  // Esc ends the loop after this frame; every other character does nothing
+  }
+}
 
 }  // namespace qv
