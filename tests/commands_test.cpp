@@ -330,11 +330,19 @@ TEST_F(CommandsTest, AKeyDuringALongVibratePauseIsServedWithinATenthOfASecond) {
   EXPECT_TRUE(kbhit());
 }
 
-TEST_F(CommandsTest, FlowingVibrateKeepsGoingPastTheWrapOfItsCounter) {
+// y + i is a 16-bit sum: past 32767 it turns negative, the remainder too, and a negative
+// hardware colour leaves the entry as it was.
+TEST_F(CommandsTest, FlowingVibratePastTheWrapOfItsSumLeavesEntriesAlone) {
+  s.flashtime = 1000;
   s.flowstep = 32767;
-  hl->type_at(100 * kMs, "x");
-  run_command(s, 'Q');
-  for (int i = 0; i < 16; ++i) EXPECT_LT(headless::palette_entry(i), 15) << i;
+  hl->type_at(1500 * kMs, "x");
+  run_command(s, 'Q');  // passes with y = 0 and y = 32767
+  for (int i = 0; i < 16; ++i) {
+    // The second pass: 32767 % 15 is 7 for entry 0; for entry 9 the sum is -32760, which
+    // leaves 0; every other sum leaves a negative remainder.
+    const int want = i == 0 ? 7 : i == 9 ? 0 : i % 15;
+    EXPECT_EQ(headless::palette_entry(i), want) << "entry " << i;
+  }
 }
 
 // ---- Black drawing and its replay --------------------------------------------------------------
