@@ -6,6 +6,8 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "effects/effects.h"
 #include "shell/shell.h"
@@ -238,14 +240,82 @@ TEST_F(AutomodeTest, ItsNumbersComeBeforeTheWalksAndItsDrawModeHoldsForTheSameFr
   EXPECT_EQ(draws_since(seed), 10) << "5 of automatic mode, x, y, colour chance, two angles";
 }
 
-TEST_F(AutomodeTest, SwitchedOffThePaletteStaysAsItLastWas) {
-  for (int frame = 0; frame < 37; ++frame) frame_step(s);
+TEST_F(AutomodeTest, KeyAStopsTheRotationWhereItIsAndKeyBPutsTheStartingPaletteBack) {
+  s.automode = 0;
+  hl->type("a");
+  frame_step(s);
+  ASSERT_EQ(s.automode, 1);
+  for (int frame = 0; frame < 36; ++frame) frame_step(s);
+  hl->type("a");
+  frame_step(s);  // the frame still turns the palette before it takes the key
+  ASSERT_EQ(s.automode, 0);
+  const uint16_t last_turn = s.count;
   palettetype last;
   getpalette(&last);
-  s.automode = 0;
   for (int frame = 0; frame < 100; ++frame) frame_step(s);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(headless::palette_entry(i), last.colors[i]) << i;
-  EXPECT_NE(headless::palette_entry(6), s.defaultpal.colors[6]) << "not the starting palette";
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(headless::palette_entry(i), last.colors[i]) << "entry " << i;
+  EXPECT_EQ(headless::palette_entry(0), last_turn % 15) << "as the last automatic frame left it";
+
+  hl->type("b");
+  frame_step(s);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(headless::palette_entry(i), s.defaultpal.colors[i]) << "entry " << i;
+  }
+}
+
+TEST_F(AutomodeTest, KeyFLimitsTheRotationToTheBackground) {
+  hl->type("ff");  // entries 1..15, then entry 0 alone
+  frame_step(s);
+  frame_step(s);
+  ASSERT_EQ(s.flashstart, 0);
+  ASSERT_EQ(s.flashstop, 0);
+  palettetype before;
+  getpalette(&before);
+  for (int frame = 0; frame < 20; ++frame) {
+    frame_step(s);
+    ASSERT_EQ(headless::palette_entry(0), s.count % 15) << "frame " << frame;
+    for (int i = 1; i < 16; ++i) ASSERT_EQ(headless::palette_entry(i), before.colors[i]) << i;
+  }
+}
+
+TEST_F(AutomodeTest, AfterKeyZWriteModeChangesAndBlockCopiesWaitForTheCounterAgain) {
+  s.count = 8000;
+  s.wmcount = 1000;
+  s.blkcount = 1200;
+  hl->type("z");
+  frame_step(s);
+  ASSERT_EQ(s.count, 0);
+  while (s.count < 1600) {
+    frame_step(s);
+    if (s.count <= 1050) {
+      ASSERT_EQ(s.wmcount, 1000) << "write mode changed at frame " << s.count;
+    }
+    ASSERT_EQ(s.blkcount, 1200) << "block copy at frame " << s.count;
+  }
+  EXPECT_NE(s.wmcount, 1000) << "write-mode changes come again past frame 1050";
+}
+
+TEST_F(AutomodeTest, KeyHReplaysTheWalksStepsWithAutomaticModeOn) {
+  // No re-choice or block copy can happen, so every frame draws the same numbers in both runs.
+  s.randmode = 0;
+  s.wmcount = kNoRechoice;
+  s.blkcount = kNoBlock;
+  auto steps = [&] {
+    std::vector<std::pair<int, int>> xy;
+    for (int frame = 0; frame < 400; ++frame) {
+      frame_step(s);
+      xy.emplace_back(s.x, s.y);
+    }
+    return xy;
+  };
+  hl->type("g");
+  frame_step(s);
+  const auto first = steps();
+  hl->type("h");
+  frame_step(s);
+  ASSERT_EQ(s.blackmode, 1);
+  EXPECT_EQ(steps(), first);
 }
 
 }  // namespace
