@@ -3,7 +3,11 @@
 
 namespace qv {
 
-// Shows the help window, waits for a key without taking it, and puts the picture back.
+// The picture under the help window while it is up.
+extern void* screen;
+
+// Shows the help window on the active page, waits for a key without taking it, and puts the
+// picture back; the viewport is the whole screen again afterwards.
 void helpscreen();
 
 }  // namespace qv

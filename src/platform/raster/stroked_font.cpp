@@ -1,0 +1,182 @@
+// The reader of the Hershey .jhf glyph format and the triplex font built into the binary.
+
+#include "platform/raster/stroked_font.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+namespace qv::raster {
+
+// The bytes of rowmant.jhf, generated at build time by cmake/font.cmake.
+extern const unsigned char kTriplexFontFile[];
+extern const std::size_t kTriplexFontFileSize;
+
+namespace {
+
+constexpr int kGlyphs = StrokedFont::kLast - StrokedFont::kFirst + 1;
+
+bool g_available = true;
+
+// Walks the text of a .jhf file record by record; a record may continue over line ends.
+class JhfCursor {
+ public:
+  explicit JhfCursor(std::string_view text) : text_(text) {}
+
+  bool at_end() {
+    skip_line_ends();
+    return pos_ >= text_.size();
+  }
+  void skip_line_ends() {
+    while (pos_ < text_.size() && (text_[pos_] == '\n' || text_[pos_] == '\r')) ++pos_;
+  }
+  // A right-aligned decimal field of the record's header (spaces before the digits).
+  bool number(int columns, int* value) {
+    if (text_.size() - pos_ < static_cast<std::size_t>(columns)) return false;
+    int v = 0;
+    bool digits = false;
+    for (int i = 0; i < columns; ++i) {
+      const char c = text_[pos_++];
+      if (c == ' ' && !digits) continue;
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+      digits = true;
+    }
+    *value = v;
+    return digits;
+  }
+  // One coordinate pair of the record.
+  bool pair(char* a, char* b) { return next(a) && next(b); }
+
+ private:
+  bool next(char* c) {
+    skip_line_ends();
+    if (pos_ >= text_.size()) return false;
+    *c = text_[pos_++];
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// Coordinates are characters offset from 'R'; the pair " R" lifts the pen.
+constexpr int coordinate(char c) {
+  return c - 'R';
+}
+constexpr bool is_coordinate(char c) {
+  return c > ' ' && c <= '~';
+}
+
+std::unique_ptr<StrokedFont> load_builtin() {
+  auto font = std::make_unique<StrokedFont>();
+  const std::string_view text(reinterpret_cast<const char*>(kTriplexFontFile),
+                              kTriplexFontFileSize);
+  std::string why;
+  if (!read_jhf(text, font.get(), &why)) return nullptr;
+  return font;
+}
+
+}  // namespace
+
+bool read_jhf(std::string_view text, StrokedFont* font, std::string* why) {
+  JhfCursor in(text);
+  std::vector<StrokePoint> points;
+  std::vector<int> raw_y;  // y as read, made relative to the capitals' top once that is known
+  StrokedGlyph glyphs[kGlyphs];
+  for (int g = 0; g < kGlyphs; ++g) {
+    const char ch = static_cast<char>(StrokedFont::kFirst + g);
+    const std::string where = "glyph " + std::to_string(g + 1) + " ('" + ch + "')";
+    if (in.at_end()) {
+      *why = "the font ends before " + where;
+      return false;
+    }
+    int number = 0;
+    int count = 0;
+    if (!in.number(5, &number) || !in.number(3, &count) || count < 1) {
+      *why = where + " has no valid header";
+      return false;
+    }
+    char l = 0;
+    char r = 0;
+    if (!in.pair(&l, &r) || !is_coordinate(l) || !is_coordinate(r)) {
+      *why = where + " has no valid extent";
+      return false;
+    }
+    const int left = coordinate(l);
+    int right = coordinate(r);
+    StrokedGlyph& glyph = glyphs[g];
+    glyph.first = static_cast<uint32_t>(points.size());
+    bool pen_up = true;
+    int min_x = INT_MAX;
+    int max_x = INT_MIN;
+    for (int v = 1; v < count; ++v) {
+      char a = 0;
+      char b = 0;
+      if (!in.pair(&a, &b)) {
+        *why = where + " ends after " + std::to_string(v) + " of its " + std::to_string(count) +
+               " vertices";
+        return false;
+      }
+      if (a == ' ' && b == 'R') {
+        pen_up = true;
+        continue;
+      }
+      if (!is_coordinate(a) || !is_coordinate(b)) {
+        *why = where + " has a vertex out of range";
+        return false;
+      }
+      const int x = coordinate(a);
+      min_x = std::min(min_x, x);
+      max_x = std::max(max_x, x);
+      points.push_back(StrokePoint{static_cast<int16_t>(x - left), 0, pen_up});
+      raw_y.push_back(coordinate(b));
+      pen_up = false;
+    }
+    glyph.count = static_cast<uint32_t>(points.size()) - glyph.first;
+    // Triplex 'J' gives its right extent equal to its left one, which would set the next
+    // character on top of it; a glyph whose strokes reach past its right extent gets the same
+    // bearing on the right as on the left.
+    if (glyph.count > 0 && max_x > right) right = max_x + (min_x - left);
+    glyph.advance = std::max(0, right - left);
+  }
+
+  // The line's height runs from the top of the capitals to the bottom of the descenders.
+  int top = INT_MAX;
+  int bottom = INT_MIN;
+  auto extend = [&](char first, char last, bool is_top) {
+    for (char c = first; c <= last; ++c) {
+      const StrokedGlyph& glyph = glyphs[c - StrokedFont::kFirst];
+      for (uint32_t i = glyph.first; i < glyph.first + glyph.count; ++i) {
+        if (is_top) top = std::min(top, raw_y[i]);
+        if (!is_top && std::string_view("gjpqy").find(c) != std::string_view::npos) {
+          bottom = std::max(bottom, raw_y[i]);
+        }
+      }
+    }
+  };
+  extend('A', 'Z', true);
+  extend('a', 'z', false);
+  if (top == INT_MAX || bottom == INT_MIN || bottom <= top) {
+    *why = "the font has no capitals or no descenders";
+    return false;
+  }
+  for (std::size_t i = 0; i < points.size(); ++i)
+    points[i].y = static_cast<int16_t>(raw_y[i] - top);
+
+  std::copy(std::begin(glyphs), std::end(glyphs), font->glyphs);
+  font->points = std::move(points);
+  font->height = bottom - top;
+  return true;
+}
+
+const StrokedFont* triplex_font() {
+  static const std::unique_ptr<StrokedFont> font = load_builtin();
+  return g_available ? font.get() : nullptr;
+}
+
+void set_stroked_font_available(bool available) {
+  g_available = available;
+}
+
+}  // namespace qv::raster
