@@ -70,10 +70,8 @@ constexpr bool is_coordinate(char c) {
 
 std::unique_ptr<StrokedFont> load_builtin() {
   auto font = std::make_unique<StrokedFont>();
-  const std::string_view text(reinterpret_cast<const char*>(kTriplexFontFile),
-                              kTriplexFontFileSize);
   std::string why;
-  if (!read_jhf(text, font.get(), &why)) return nullptr;
+  if (!read_jhf(triplex_font_file(), font.get(), &why)) return nullptr;
   return font;
 }
 
@@ -168,6 +166,10 @@ bool read_jhf(std::string_view text, StrokedFont* font, std::string* why) {
   font->points = std::move(points);
   font->height = bottom - top;
   return true;
+}
+
+std::string_view triplex_font_file() {
+  return std::string_view(reinterpret_cast<const char*>(kTriplexFontFile), kTriplexFontFileSize);
 }
 
 const StrokedFont* triplex_font() {

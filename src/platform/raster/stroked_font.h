@@ -44,6 +44,9 @@ struct StrokedFont {
 // with the reason in *why when the text is not such a font.
 bool read_jhf(std::string_view text, StrokedFont* font, std::string* why);
 
+// The text of the triplex font file built into the binary.
+std::string_view triplex_font_file();
+
 // The triplex font built into the binary, read at its first use; null when it cannot be had.
 const StrokedFont* triplex_font();
 
