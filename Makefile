@@ -37,5 +37,9 @@ bench: build
 	cmake --build $(BUILD) --target benches
 	@for b in $(BUILD)/bench/*; do if [ -x "$$b" ] && [ -f "$$b" ]; then echo "== $$b"; "$$b"; fi; done
 
+# Runs the keystroke fuzzer (clang, libFuzzer) for FUZZ_SECONDS; FUZZ_ARGS go to libFuzzer.
+fuzz: deps
+	fuzz/run $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_ARGS)
+
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
