@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/effects.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
 
@@ -289,6 +290,60 @@ TEST_F(BurstsTest, DiamondDrawsShrinkingBandsAndLeavesItsLastColour) {
       }
     EXPECT_EQ(stray, 0);
     EXPECT_GT(lit_pixels(0), 0);
+  }
+}
+
+// The diamonds leave their last colour in force: the walk draws its lines and outlines in it
+// until its own colour changes, or in colour 0 in black mode, while filled figures keep the
+// walk's fill colour.
+TEST_F(BurstsTest, WalkGoesOnInTheDiamondsLastColour) {
+  struct Case {
+    const char* name;
+    void (*effect)();
+    int16_t dmode;
+    int16_t blackmode;
+  };
+  const Case cases[] = {
+      {"lines after the wipe", DiamondWipe, 1, 0},
+      {"filled circles after the wipe", DiamondWipe, 4, 0},
+      {"lines after the diamond", Diamond, 1, 0},
+      {"filled circles in black mode after the wipe", DiamondWipe, 4, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    hl = &headless::install();
+    open_graphics(EGA, EGAHI);
+    EffectState s;
+    start_loop(s);
+    s.dmode = k.dmode;
+    s.blackmode = k.blackmode;
+    s.dcolor = 32767;  // the walk's own colour stays put for these few steps
+    setfillstyle(SOLID_FILL, 9);
+    k.effect();
+    const int last = getcolor();
+    if (k.blackmode == 0) {
+      ASSERT_NE(last, 9);
+    }
+    cleardevice();
+    for (int i = 0; i < 20; ++i) draw_step(s);
+    int outline = 0, fill = 0, other = 0;
+    for (uint8_t v : headless::page(0)) {
+      if (v == 0) continue;
+      if (v == last && k.blackmode == 0) {
+        ++outline;
+      } else if (v == 9 && k.dmode == 4) {
+        ++fill;
+      } else {
+        ++other;
+      }
+    }
+    EXPECT_EQ(other, 0);
+    if (k.blackmode == 0) {
+      EXPECT_GT(outline, 0);
+    }
+    if (k.dmode == 4) {
+      EXPECT_GT(fill, 0);
+    }
   }
 }
 
