@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -27,12 +25,20 @@ int g_fail_countdown = 0;
 std::FILE* g_in = nullptr;   // null: stdin
 std::FILE* g_out = nullptr;  // null: stdout
 
-std::FILE* text_in() { return g_in ? g_in : stdin; }
-std::FILE* text_out() { return g_out ? g_out : stdout; }
-bool out_is_terminal() { return isatty(fileno(text_out())) != 0; }
+std::FILE* text_in() {
+  return g_in ? g_in : stdin;
+}
+std::FILE* text_out() {
+  return g_out ? g_out : stdout;
+}
+bool out_is_terminal() {
+  return isatty(fileno(text_out())) != 0;
+}
 
 // CGA colour numbers (blue 1, green 2, red 4) to ANSI ones (red 1, green 2, blue 4).
-int ansi_colour(int c) { return ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); }
+int ansi_colour(int c) {
+  return ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2);
+}
 
 }  // namespace
 
@@ -74,9 +80,13 @@ Backend& backend() {
   return *g_backend;
 }
 
-void install_backend(std::unique_ptr<Backend> b) { g_backend = std::move(b); }
+void install_backend(std::unique_ptr<Backend> b) {
+  g_backend = std::move(b);
+}
 
-KeyQueue& keyboard() { return g_keys; }
+KeyQueue& keyboard() {
+  return g_keys;
+}
 
 void platform_shutdown() {
   if (!g_backend) return;
@@ -97,7 +107,9 @@ void set_text_streams(std::FILE* in, std::FILE* out) {
   g_out = out;
 }
 
-void fail_allocation(int n) { g_fail_countdown = n; }
+void fail_allocation(int n) {
+  g_fail_countdown = n;
+}
 
 // ---- Text screen ------------------------------------------------------------------------------
 
@@ -113,31 +125,32 @@ int printf(const char* fmt, ...) {
   return n;
 }
 
-// The answer is read as a whole line, however long, and its number parsed with range checks:
-// text that is no number, or a number that does not fit 16 bits, reads as no number.
+// The answer is read as a whole line and its number parsed as the line streams in, with range
+// checks: text that is no number, or a number that does not fit 16 bits, reads as no number.
+// However long the line, nothing of it is kept but the number so far, and the rest of the line
+// is consumed so that it cannot become a later answer.
 int scanf(const char* fmt, int16_t* value) {
   std::fflush(text_out());
-  std::string line;
-  bool got_any = false;
-  for (int ch = std::fgetc(text_in()); ch != EOF; ch = std::fgetc(text_in())) {
-    got_any = true;
-    if (ch == '\n') break;
-    if (line.size() < 64) line.push_back(static_cast<char>(ch));
-  }
-  if (!got_any) return -1;
-  if (std::strcmp(fmt, "%d") != 0) return 0;
-  std::size_t i = 0;
-  while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+  std::FILE* in = text_in();
+  int ch = std::fgetc(in);
+  if (ch == EOF) return -1;
+  auto next = [&] { ch = std::fgetc(in); };
+  while (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f') next();
   bool negative = false;
-  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-  if (i >= line.size() || !std::isdigit(static_cast<unsigned char>(line[i]))) return 0;
-  long v = 0;
-  for (; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i) {
-    v = v * 10 + (line[i] - '0');
-    if (v > 32768) return 0;
+  if (ch == '+' || ch == '-') {
+    negative = ch == '-';
+    next();
   }
+  bool any_digit = false;
+  int32_t v = 0;  // stops growing once past the 16-bit range
+  for (; ch >= '0' && ch <= '9'; next()) {
+    any_digit = true;
+    if (v <= 32768) v = v * 10 + (ch - '0');
+  }
+  while (ch != EOF && ch != '\n') next();
+  if (std::strcmp(fmt, "%d") != 0 || !any_digit) return 0;
   if (negative) v = -v;
-  if (v > 32767) return 0;
+  if (v < -32768 || v > 32767) return 0;
   *value = static_cast<int16_t>(v);
   return 1;
 }
@@ -180,13 +193,19 @@ int getch() {
   return g_keys.take();
 }
 
-int toupper(int ch) { return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch; }
+int toupper(int ch) {
+  return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch;
+}
 
 // ---- Tone and time ----------------------------------------------------------------------------
 
-void sound(unsigned frequency) { backend().tone(frequency); }
+void sound(unsigned frequency) {
+  backend().tone(frequency);
+}
 
-void nosound() { backend().tone(0); }
+void nosound() {
+  backend().tone(0);
+}
 
 // Charged a refresh at a time, so that the window is presented and its events handled while a
 // long delay runs.
@@ -205,14 +224,18 @@ long time(long* timer) {
   return t;
 }
 
-void srand(unsigned seed) { g_rand_state = seed; }
+void srand(unsigned seed) {
+  g_rand_state = seed;
+}
 
 int rand() {
   g_rand_state = g_rand_state * 22695477u + 1u;
   return static_cast<int>((g_rand_state >> 16) & 0x7FFF);
 }
 
-double hypot(double x, double y) { return std::hypot(x, y); }
+double hypot(double x, double y) {
+  return std::hypot(x, y);
+}
 
 // ---- Memory and exit --------------------------------------------------------------------------
 
@@ -221,7 +244,9 @@ void* malloc(std::size_t size) {
   return std::malloc(size == 0 ? 1 : size);
 }
 
-void free(void* block) { std::free(block); }
+void free(void* block) {
+  std::free(block);
+}
 
 void exit(int status) {
   std::fflush(text_out());

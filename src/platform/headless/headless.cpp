@@ -7,21 +7,26 @@
 
 namespace qv::headless {
 
-void Headless::press(Keystroke k) { keyboard().push(k); }
+void Headless::press(Keystroke k) {
+  keyboard().push(k);
+}
 
 void Headless::type(std::string_view chars) {
   for (char ch : chars) press(key_char(static_cast<uint8_t>(ch)));
 }
 
-void Headless::press_at(int64_t at_ns, Keystroke k) { scripted_.emplace(at_ns, k); }
+void Headless::press_at(int64_t at_ns, Keystroke k) {
+  scripted_.emplace(at_ns, k);
+}
 
 void Headless::type_at(int64_t at_ns, std::string_view chars) {
   for (char ch : chars) press_at(at_ns, key_char(static_cast<uint8_t>(ch)));
 }
 
+// Without a display nothing can be opened, as with the real window.
 bool Headless::open(int width, int height, std::string* why) {
-  if (!open_failure.empty()) {
-    *why = open_failure;
+  if (!open_failure.empty() || !display) {
+    *why = open_failure.empty() ? "no display" : open_failure;
     return false;
   }
   is_open = true;
@@ -32,7 +37,8 @@ bool Headless::open(int width, int height, std::string* why) {
 
 void Headless::present(const Frame& frame) {
   ++frames_presented;
-  last_frame.assign(frame.pixels, frame.pixels + static_cast<std::size_t>(frame.width) * frame.height);
+  last_frame.assign(frame.pixels,
+                    frame.pixels + static_cast<std::size_t>(frame.width) * frame.height);
   for (int i = 0; i < 16; ++i) last_rgb[i] = frame.rgb[i];
 }
 
@@ -40,8 +46,9 @@ void Headless::present(const Frame& frame) {
 // script any number of them.
 void Headless::pump(KeyQueue& keys) {
   if (clock::emu_ns > time_limit_ns) {
-    throw TimeLimitReached("headless: emulated time limit reached; the program is waiting for "
-                           "a key the test never sends, or runs without end");
+    throw TimeLimitReached(
+        "headless: emulated time limit reached; the program is waiting for "
+        "a key the test never sends, or runs without end");
   }
   while (!scripted_.empty() && scripted_.begin()->first <= clock::emu_ns) {
     if (!keys.push(scripted_.begin()->second)) break;
@@ -49,11 +56,17 @@ void Headless::pump(KeyQueue& keys) {
   }
 }
 
-double Headless::now() { return static_cast<double>(clock::emu_ns) * 1e-9; }
+double Headless::now() {
+  return static_cast<double>(clock::emu_ns) * 1e-9;
+}
 
-void Headless::tone(unsigned hz) { tones.push_back(ToneEvent{clock::emu_ns, hz}); }
+void Headless::tone(unsigned hz) {
+  tones.push_back(ToneEvent{clock::emu_ns, hz});
+}
 
-long Headless::clock_seconds() { return clock_base + static_cast<long>(clock::emu_ns / 1'000'000'000); }
+long Headless::clock_seconds() {
+  return clock_base + static_cast<long>(clock::emu_ns / 1'000'000'000);
+}
 
 Headless& install() {
   platform_reset();
@@ -63,18 +76,32 @@ Headless& install() {
   return h;
 }
 
-int64_t now_ns() { return clock::emu_ns; }
+int64_t now_ns() {
+  return clock::emu_ns;
+}
 
 uint8_t pixel(int page, int x, int y) {
   const raster::State& s = raster::state();
   return s.pages[page & 1][static_cast<std::size_t>(y) * s.width + x];
 }
 
-const std::vector<uint8_t>& page(int p) { return raster::state().pages[p & 1]; }
-uint8_t palette_entry(int i) { return raster::state().palette[i & 15]; }
-int active_page() { return raster::state().active; }
-int visual_page() { return raster::state().visual; }
-int write_mode() { return raster::state().write_mode; }
-int fill_color() { return raster::state().fill_color; }
+const std::vector<uint8_t>& page(int p) {
+  return raster::state().pages[p & 1];
+}
+uint8_t palette_entry(int i) {
+  return raster::state().palette[i & 15];
+}
+int active_page() {
+  return raster::state().active;
+}
+int visual_page() {
+  return raster::state().visual;
+}
+int write_mode() {
+  return raster::state().write_mode;
+}
+int fill_color() {
+  return raster::state().fill_color;
+}
 
 }  // namespace qv::headless

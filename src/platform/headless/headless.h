@@ -28,10 +28,10 @@ struct TimeLimitReached : std::runtime_error {
 class Headless : public Backend {
  public:
   // What the test arranges.
-  bool display = true;            // has_display's answer
-  std::string open_failure;       // when not empty, open() fails with this reason
+  bool display = true;       // has_display's answer; without one, open() fails
+  std::string open_failure;  // when not empty, open() fails with this reason
   int64_t time_limit_ns = int64_t{3600} * 1'000'000'000;
-  long clock_base = 1'000'000;    // time() is this plus the emulated seconds
+  long clock_base = 1'000'000;  // time() is this plus the emulated seconds
 
   // Keys straight into the keyboard queue, as if typed before the next poll.
   void press(Keystroke k);

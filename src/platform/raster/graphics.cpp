@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -35,48 +36,95 @@ Rect intersect(const Rect& a, const Rect& b) {
               std::min(a.bottom, b.bottom)};
 }
 
-// Walks a Bresenham line from (x0, y0). The decisions depend only on the absolute deltas, so a
-// line and its mirror image (both ends mirrored) are pixel-for-pixel mirror images.
-template <bool kClip>
+// A Bresenham line from (x0, y0) to (x1, y1), walked along its major axis. The decisions
+// depend only on the absolute deltas, so a line and its mirror image (both ends mirrored) are
+// pixel-for-pixel mirror images.
+//
+// Before step i along the major axis (major delta `major`, minor delta `minor`) the walk has
+// taken k(i) = max(0, ceil((2·minor·i − major) / (2·major))) minor steps, and its error term is
+// 2·minor·(i + 1) − major − 2·major·k(i). That lets the walk start at the first step inside the
+// clip rectangle and stop after the last one, with no bounds test per pixel.
+struct LineWalk {
+  int64_t major, minor;  // absolute deltas, major >= minor
+  int64_t minor_steps(int64_t i) const {
+    const int64_t f = 2 * minor * i - major;
+    return f <= 0 ? 0 : (f + 2 * major - 1) / (2 * major);
+  }
+  // Smallest i in [lo, hi] with k(i) >= k, or hi + 1 when there is none.
+  int64_t first_reaching(int64_t k, int64_t lo, int64_t hi) const {
+    while (lo <= hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (minor_steps(mid) >= k) {
+        hi = mid - 1;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return lo;
+  }
+};
+
+// The steps i at which a coordinate c0 + step·i lies within [lo, hi].
+void steps_within(int64_t c0, int step, int64_t lo, int64_t hi, int64_t* first, int64_t* last) {
+  if (step > 0) {
+    *first = lo - c0;
+    *last = hi - c0;
+  } else {
+    *first = c0 - hi;
+    *last = c0 - lo;
+  }
+}
+
+// Walks the line's pixels that lie in r (all of them when r holds both ends).
 int walk_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode) {
   State& s = g_state;
-  uint8_t* base = s.page_data();
-  const int pitch = s.width;
   const int64_t dx = std::llabs(int64_t{x1} - x0);
   const int64_t dy = std::llabs(int64_t{y1} - y0);
-  const int sx = x1 >= x0 ? 1 : -1;
-  const int sy = y1 >= y0 ? 1 : -1;
-  int written = 0;
-  int x = x0;
-  int y = y0;
-  if (dx >= dy) {
-    int64_t err = 2 * dy - dx;
-    for (int64_t i = 0; i <= dx; ++i, x += sx) {
-      if (!kClip || r.contains(x, y)) {
-        plot(base + static_cast<std::ptrdiff_t>(y) * pitch + x, c, mode);
-        ++written;
-      }
-      if (err > 0) {
-        y += sy;
-        err -= 2 * dx;
-      }
-      err += 2 * dy;
-    }
-  } else {
-    int64_t err = 2 * dx - dy;
-    for (int64_t i = 0; i <= dy; ++i, y += sy) {
-      if (!kClip || r.contains(x, y)) {
-        plot(base + static_cast<std::ptrdiff_t>(y) * pitch + x, c, mode);
-        ++written;
-      }
-      if (err > 0) {
-        x += sx;
-        err -= 2 * dy;
-      }
-      err += 2 * dx;
-    }
+  const bool x_major = dx >= dy;
+  const LineWalk w{x_major ? dx : dy, x_major ? dy : dx};
+  // Major and minor axes as (coordinate, step, clip range).
+  const int64_t ma0 = x_major ? x0 : y0;
+  const int64_t mi0 = x_major ? y0 : x0;
+  const int ma_step = (x_major ? x1 >= x0 : y1 >= y0) ? 1 : -1;
+  const int mi_step = (x_major ? y1 >= y0 : x1 >= x0) ? 1 : -1;
+  const int64_t ma_lo = x_major ? r.left : r.top, ma_hi = x_major ? r.right : r.bottom;
+  const int64_t mi_lo = x_major ? r.top : r.left, mi_hi = x_major ? r.bottom : r.right;
+
+  int64_t first = 0, last = w.major;
+  int64_t a = 0, b = 0;
+  steps_within(ma0, ma_step, ma_lo, ma_hi, &a, &b);
+  first = std::max(first, a);
+  last = std::min(last, b);
+  if (first > last) return 0;
+  if (w.major > 0) {
+    int64_t ka = 0, kb = 0;
+    steps_within(mi0, mi_step, mi_lo, mi_hi, &ka, &kb);
+    first = std::max(first, w.first_reaching(ka, first, last));
+    last = std::min(last, w.first_reaching(kb + 1, first, last) - 1);
+    if (first > last) return 0;
+  } else if (!r.contains(x0, y0)) {
+    return 0;
   }
-  return written;
+
+  // Pointer steps along the two axes.
+  const std::ptrdiff_t pitch = s.width;
+  const std::ptrdiff_t ma_ptr = x_major ? ma_step : ma_step * pitch;
+  const std::ptrdiff_t mi_ptr = x_major ? mi_step * pitch : mi_step;
+  const int64_t k = w.minor_steps(first);
+  const int64_t px = x_major ? ma0 + ma_step * first : mi0 + mi_step * k;
+  const int64_t py = x_major ? mi0 + mi_step * k : ma0 + ma_step * first;
+  uint8_t* base = s.page_data();
+  std::ptrdiff_t at = py * pitch + px;
+  int64_t err = 2 * w.minor * (first + 1) - w.major - 2 * w.major * k;
+  for (int64_t i = first; i <= last; ++i, at += ma_ptr) {
+    plot(base + at, c, mode);
+    if (err > 0) {
+      at += mi_ptr;
+      err -= 2 * w.major;
+    }
+    err += 2 * w.minor;
+  }
+  return static_cast<int>(last - first + 1);
 }
 
 // The first-quadrant points (x >= 0, y >= 0) of an ellipse outline by the midpoint method, from
@@ -133,7 +181,9 @@ int64_t circle_yradius(int64_t r) {
   return (r * g_state.aspect_num + g_state.aspect_den / 2) / g_state.aspect_den;
 }
 
-int64_t magnitude(int v) { return std::llabs(int64_t{v}); }
+int64_t magnitude(int v) {
+  return std::llabs(int64_t{v});
+}
 
 // Plots the outline pixels accepted by keep(ox, oy) in copy mode; returns pixels written.
 template <class Keep>
@@ -180,7 +230,8 @@ class ArcFilter {
     const double phi = quadrant_angle(std::llabs(ox), std::llabs(up));
     // theta = phi, 180 - phi, 180 + phi or 360 - phi by quadrant; test theta and theta + 360.
     if (ox >= 0 && up >= 0) return within(phi, s_, e_) || within(phi, s_ - 360, e_ - 360);
-    if (ox < 0 && up >= 0) return within(phi, 180 - e_, 180 - s_) || within(phi, 540 - e_, 540 - s_);
+    if (ox < 0 && up >= 0)
+      return within(phi, 180 - e_, 180 - s_) || within(phi, 540 - e_, 540 - s_);
     if (ox < 0) return within(phi, s_ - 180, e_ - 180) || within(phi, s_ - 540, e_ - 540);
     return within(phi, 360 - e_, 360 - s_) || within(phi, 720 - e_, 720 - s_);
   }
@@ -216,7 +267,9 @@ struct ImageHeader {
 
 }  // namespace
 
-State& state() { return g_state; }
+State& state() {
+  return g_state;
+}
 
 void State::touched() const {
   if (active == visual) clock::mark_dirty();
@@ -234,13 +287,23 @@ void visual_frame(Frame* f) {
   for (int i = 0; i < 16; ++i) f->rgb[i] = hardware_rgb(g_state.palette[i]);
 }
 
+namespace {
+
+bool line_outside(int x0, int y0, int x1, int y1, const Rect& r) {
+  return r.empty() || std::max(x0, x1) < r.left || std::min(x0, x1) > r.right ||
+         std::max(y0, y1) < r.top || std::min(y0, y1) > r.bottom;
+}
+
+}  // namespace
+
 int draw_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode) {
-  if (r.empty() || std::max(x0, x1) < r.left || std::min(x0, x1) > r.right ||
-      std::max(y0, y1) < r.top || std::min(y0, y1) > r.bottom) {
-    return 0;
-  }
-  if (r.contains(x0, y0) && r.contains(x1, y1)) return walk_line<false>(x0, y0, x1, y1, r, c, mode);
-  return walk_line<true>(x0, y0, x1, y1, r, c, mode);
+  if (line_outside(x0, y0, x1, y1, r)) return 0;
+  return walk_line(x0, y0, x1, y1, r, c, mode);
+}
+
+int64_t line_steps(int x0, int y0, int x1, int y1, const Rect& r) {
+  if (line_outside(x0, y0, x1, y1, r)) return 0;
+  return std::max(std::llabs(int64_t{x1} - x0), std::llabs(int64_t{y1} - y0)) + 1;
 }
 
 }  // namespace raster
@@ -320,17 +383,39 @@ int16_t graphresult() {
 const char* grapherrormsg(int16_t errorcode) {
   using raster::g_message;
   switch (errorcode) {
-    case grOk: g_message = "No error"; break;
-    case grNoInitGraph: g_message = "Graphics have not been started"; break;
-    case grNotDetected: g_message = "No graphics display could be found"; break;
-    case grFileNotFound: g_message = "A graphics support file is missing"; break;
-    case grInvalidDriver: g_message = "That display driver is unknown"; break;
-    case grNoLoadMem: g_message = "Not enough memory for the display pages"; break;
-    case grFontNotFound: g_message = "The font could not be found"; break;
-    case grInvalidMode: g_message = "That display does not offer this mode"; break;
-    case grError: g_message = "Graphics error"; break;
-    case grInvalidFont: g_message = "The font is damaged"; break;
-    default: g_message = "Graphics error number " + std::to_string(errorcode); break;
+    case grOk:
+      g_message = "No error";
+      break;
+    case grNoInitGraph:
+      g_message = "Graphics have not been started";
+      break;
+    case grNotDetected:
+      g_message = "No graphics display could be found";
+      break;
+    case grFileNotFound:
+      g_message = "A graphics support file is missing";
+      break;
+    case grInvalidDriver:
+      g_message = "That display driver is unknown";
+      break;
+    case grNoLoadMem:
+      g_message = "Not enough memory for the display pages";
+      break;
+    case grFontNotFound:
+      g_message = "The font could not be found";
+      break;
+    case grInvalidMode:
+      g_message = "That display does not offer this mode";
+      break;
+    case grError:
+      g_message = "Graphics error";
+      break;
+    case grInvalidFont:
+      g_message = "The font is damaged";
+      break;
+    default:
+      g_message = "Graphics error number " + std::to_string(errorcode);
+      break;
   }
   if (errorcode == grNotDetected && !raster::g_open_failure.empty()) {
     g_message += " (" + raster::g_open_failure + ")";
@@ -345,7 +430,9 @@ void closegraph() {
   raster::g_open_failure = reason;
 }
 
-void restorecrtmode() { backend().close(); }
+void restorecrtmode() {
+  backend().close();
+}
 
 // ---- Viewport, pages, clearing --------------------------------------------------------------
 
@@ -360,6 +447,10 @@ void getviewsettings(viewporttype* vp) {
 void setviewport(int left, int top, int right, int bottom, int clip) {
   clock::charge(clock::kCallSetting);
   if (!raster::ready()) return;
+  left = raster::arg16(left);
+  top = raster::arg16(top);
+  right = raster::arg16(right);
+  bottom = raster::arg16(bottom);
   if (left < 0 || top < 0 || right >= g_state.width || bottom >= g_state.height || right < left ||
       bottom < top) {
     g_state.error = grError;
@@ -400,8 +491,12 @@ void setvisualpage(int page) {
   clock::charge(clock::kCallSetting);
 }
 
-int getmaxx() { return g_state.width - 1; }
-int getmaxy() { return g_state.height - 1; }
+int getmaxx() {
+  return g_state.width - 1;
+}
+int getmaxy() {
+  return g_state.height - 1;
+}
 
 // ---- Palette and colours --------------------------------------------------------------------
 
@@ -411,10 +506,14 @@ void getpalette(palettetype* palette) {
 }
 
 // A negative hardware colour leaves the entry as it is; the palette registers hold six bits.
+// Only a real change marks the picture for the next present.
 void setpalette(int colornum, int color) {
   if (colornum >= 0 && colornum < 16 && color >= 0) {
-    g_state.palette[colornum] = static_cast<uint8_t>(color & 63);
-    clock::mark_dirty();
+    const uint8_t hw = static_cast<uint8_t>(color & 63);
+    if (g_state.palette[colornum] != hw) {
+      g_state.palette[colornum] = hw;
+      clock::mark_dirty();
+    }
   }
   clock::charge(clock::kCallPalette);
 }
@@ -422,9 +521,13 @@ void setpalette(int colornum, int color) {
 void setallpalette(const palettetype* palette) {
   const int n = std::min<int>(palette->size, 16);
   for (int i = 0; i < n; ++i) {
-    if (palette->colors[i] >= 0) g_state.palette[i] = static_cast<uint8_t>(palette->colors[i] & 63);
+    if (palette->colors[i] < 0) continue;
+    const uint8_t hw = static_cast<uint8_t>(palette->colors[i] & 63);
+    if (g_state.palette[i] != hw) {
+      g_state.palette[i] = hw;
+      clock::mark_dirty();
+    }
   }
-  clock::mark_dirty();
   clock::charge(clock::kCallPalette);
 }
 
@@ -433,20 +536,29 @@ void setcolor(int color) {
   clock::charge(clock::kCallSetting);
 }
 
-int getcolor() { return g_state.color; }
-int getmaxcolor() { return 15; }
+int getcolor() {
+  return g_state.color;
+}
+int getmaxcolor() {
+  return 15;
+}
 
 // The background is palette entry 0: it takes the hardware colour of entry c (black for 0).
 void setbkcolor(int color) {
   if (color >= 0 && color < 16) {
     g_state.bk_color = color;
-    g_state.palette[0] = color == 0 ? 0 : g_state.palette[color];
-    clock::mark_dirty();
+    const uint8_t hw = color == 0 ? 0 : g_state.palette[color];
+    if (g_state.palette[0] != hw) {
+      g_state.palette[0] = hw;
+      clock::mark_dirty();
+    }
   }
   clock::charge(clock::kCallSetting);
 }
 
-int getbkcolor() { return g_state.bk_color; }
+int getbkcolor() {
+  return g_state.bk_color;
+}
 
 void setfillstyle(int pattern, int color) {
   g_state.fill_pattern = pattern;
@@ -468,10 +580,11 @@ void setwritemode(int mode) {
 
 void putpixel(int x, int y, int color) {
   if (!raster::ready()) return;
-  const int px = x + g_state.view.left;
-  const int py = y + g_state.view.top;
+  const int px = raster::arg16(x) + g_state.view.left;
+  const int py = raster::arg16(y) + g_state.view.top;
   if (g_state.clip().contains(px, py)) {
-    g_state.page_data()[static_cast<std::ptrdiff_t>(py) * g_state.width + px] = colour_number(color);
+    g_state.page_data()[static_cast<std::ptrdiff_t>(py) * g_state.width + px] =
+        colour_number(color);
     g_state.touched();
   }
   clock::charge(clock::kCallPixel);
@@ -480,25 +593,34 @@ void putpixel(int x, int y, int color) {
 int getpixel(int x, int y) {
   if (!raster::ready()) return 0;
   clock::charge(clock::kCallPixel);
-  const int px = x + g_state.view.left;
-  const int py = y + g_state.view.top;
+  const int px = raster::arg16(x) + g_state.view.left;
+  const int py = raster::arg16(y) + g_state.view.top;
   if (!g_state.screen().contains(px, py)) return 0;
   return g_state.page_data()[static_cast<std::ptrdiff_t>(py) * g_state.width + px];
 }
 
 void line(int x1, int y1, int x2, int y2) {
   if (!raster::ready()) return;
+  using raster::arg16;
   const int l = g_state.view.left;
   const int t = g_state.view.top;
-  const int n = raster::draw_line(x1 + l, y1 + t, x2 + l, y2 + t, g_state.clip(),
-                                  colour_number(g_state.color), g_state.write_mode);
+  const int ax = arg16(x1) + l, ay = arg16(y1) + t, bx = arg16(x2) + l, by = arg16(y2) + t;
+  const Rect clip = g_state.clip();
+  const int n =
+      raster::draw_line(ax, ay, bx, by, clip, colour_number(g_state.color), g_state.write_mode);
   if (n > 0) g_state.touched();
-  clock::charge(clock::kCallFigure + n * clock::kPixelStroke);
+  clock::charge(clock::kCallFigure +
+                raster::line_steps(ax, ay, bx, by, clip) * clock::kPixelStroke);
 }
 
 // Four edges that share no pixel, so a rectangle drawn twice in XOR mode leaves nothing.
 void rectangle(int left, int top, int right, int bottom) {
   if (!raster::ready()) return;
+  using raster::arg16;
+  left = arg16(left);
+  top = arg16(top);
+  right = arg16(right);
+  bottom = arg16(bottom);
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   const int l = left + g_state.view.left;
@@ -508,31 +630,40 @@ void rectangle(int left, int top, int right, int bottom) {
   const Rect clip = g_state.clip();
   const uint8_t c = colour_number(g_state.color);
   const int mode = g_state.write_mode;
-  int n = raster::draw_line(l, t, r, t, clip, c, mode);
-  if (b != t) n += raster::draw_line(l, b, r, b, clip, c, mode);
+  int n = 0;
+  int64_t steps = 0;
+  auto edge = [&](int x0, int y0, int x1, int y1) {
+    n += raster::draw_line(x0, y0, x1, y1, clip, c, mode);
+    steps += raster::line_steps(x0, y0, x1, y1, clip);
+  };
+  edge(l, t, r, t);
+  if (b != t) edge(l, b, r, b);
   if (b - t >= 2) {
-    n += raster::draw_line(l, t + 1, l, b - 1, clip, c, mode);
-    if (r != l) n += raster::draw_line(r, t + 1, r, b - 1, clip, c, mode);
+    edge(l, t + 1, l, b - 1);
+    if (r != l) edge(r, t + 1, r, b - 1);
   }
   if (n > 0) g_state.touched();
-  clock::charge(clock::kCallFigure + n * clock::kPixelStroke);
+  clock::charge(clock::kCallFigure + steps * clock::kPixelStroke);
 }
 
 // Negative radii draw with their magnitude; radius 0 is one pixel.
 void circle(int x, int y, int radius) {
   if (!raster::ready()) return;
-  const int64_t r = raster::magnitude(radius);
-  const int n = raster::draw_outline(x, y, r, raster::circle_yradius(r), [](int, int) { return true; });
+  using raster::arg16;
+  const int64_t r = raster::magnitude(arg16(radius));
+  const int n = raster::draw_outline(arg16(x), arg16(y), r, raster::circle_yradius(r),
+                                     [](int, int) { return true; });
   if (n > 0) g_state.touched();
   clock::charge(clock::kCallFigure + n * clock::kPixelStroke);
 }
 
 void arc(int x, int y, int stangle, int endangle, int radius) {
   if (!raster::ready()) return;
-  const int64_t r = raster::magnitude(radius);
+  using raster::arg16;
+  const int64_t r = raster::magnitude(arg16(radius));
   const int64_t ry = raster::circle_yradius(r);
-  const raster::ArcFilter keep(stangle, endangle, r, ry);
-  const int n = raster::draw_outline(x, y, r, ry, keep);
+  const raster::ArcFilter keep(arg16(stangle), arg16(endangle), r, ry);
+  const int n = raster::draw_outline(arg16(x), arg16(y), r, ry, keep);
   if (n > 0) g_state.touched();
   clock::charge(clock::kCallFigure + n * clock::kPixelStroke);
 }
@@ -541,8 +672,11 @@ void arc(int x, int y, int stangle, int endangle, int radius) {
 // aspect correction.
 void fillellipse(int x, int y, int xradius, int yradius) {
   if (!raster::ready()) return;
-  const int64_t rx = raster::magnitude(xradius);
-  const int64_t ry = raster::magnitude(yradius);
+  using raster::arg16;
+  x = arg16(x);
+  y = arg16(y);
+  const int64_t rx = raster::magnitude(arg16(xradius));
+  const int64_t ry = raster::magnitude(arg16(yradius));
   const Rect r = g_state.clip();
   const int64_t cx = int64_t{x} + g_state.view.left;
   const int64_t cy = int64_t{y} + g_state.view.top;
@@ -574,12 +708,16 @@ void fillellipse(int x, int y, int xradius, int yradius) {
 
 void bar(int left, int top, int right, int bottom) {
   if (!raster::ready()) return;
+  using raster::arg16;
+  left = arg16(left);
+  top = arg16(top);
+  right = arg16(right);
+  bottom = arg16(bottom);
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
-  const Rect area = raster::intersect(
-      Rect{left + g_state.view.left, top + g_state.view.top, right + g_state.view.left,
-           bottom + g_state.view.top},
-      g_state.clip());
+  const Rect area = raster::intersect(Rect{left + g_state.view.left, top + g_state.view.top,
+                                           right + g_state.view.left, bottom + g_state.view.top},
+                                      g_state.clip());
   int64_t n = 0;
   if (!area.empty()) {
     const uint8_t fc = g_state.fill_pattern == EMPTY_FILL ? 0 : colour_number(g_state.fill_color);
@@ -592,15 +730,37 @@ void bar(int left, int top, int right, int bottom) {
 
 // ---- Images -----------------------------------------------------------------------------------
 
-unsigned imagesize(int left, int top, int right, int bottom) {
-  const unsigned w = static_cast<unsigned>(std::abs(right - left)) + 1;
-  const unsigned h = static_cast<unsigned>(std::abs(bottom - top)) + 1;
-  return static_cast<unsigned>(sizeof(raster::ImageHeader)) + w * h;
+namespace raster {
+namespace {
+
+// Bytes of an image of the rectangle with these corners (in either order), or 0 when the count
+// does not fit an unsigned: such an image has no buffer, and getimage leaves it alone.
+unsigned image_bytes(int left, int top, int right, int bottom) {
+  const uint64_t w = static_cast<uint64_t>(std::abs(arg16(right) - arg16(left))) + 1;
+  const uint64_t h = static_cast<uint64_t>(std::abs(arg16(bottom) - arg16(top))) + 1;
+  const uint64_t bytes = sizeof(ImageHeader) + w * h;
+  return bytes > std::numeric_limits<unsigned>::max() ? 0 : static_cast<unsigned>(bytes);
 }
 
-// Pixels outside the screen read as colour 0.
+}  // namespace
+}  // namespace raster
+
+unsigned imagesize(int left, int top, int right, int bottom) {
+  return raster::image_bytes(left, top, right, bottom);
+}
+
+// Corners in either order; pixels outside the screen read as colour 0.
 void getimage(int left, int top, int right, int bottom, void* bitmap) {
   if (!raster::ready()) return;
+  if (bitmap == nullptr || raster::image_bytes(left, top, right, bottom) == 0) {
+    g_state.error = grError;
+    return;
+  }
+  using raster::arg16;
+  left = arg16(left);
+  top = arg16(top);
+  right = arg16(right);
+  bottom = arg16(bottom);
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   const int w = right - left + 1;
@@ -609,10 +769,11 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
   header->width_minus_1 = static_cast<uint16_t>(w - 1);
   header->height_minus_1 = static_cast<uint16_t>(h - 1);
   uint8_t* out = static_cast<uint8_t*>(bitmap) + sizeof(raster::ImageHeader);
-  std::memset(out, 0, static_cast<std::size_t>(w) * h);
+  std::memset(out, 0, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   const int l = left + g_state.view.left;
   const int t = top + g_state.view.top;
   const Rect area = raster::intersect(Rect{l, t, l + w - 1, t + h - 1}, g_state.screen());
+  int64_t n = 0;
   if (!area.empty()) {
     const int span = area.right - area.left + 1;
     const uint8_t* src = g_state.page_data();
@@ -620,32 +781,46 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
       std::memcpy(out + static_cast<std::ptrdiff_t>(y - t) * w + (area.left - l),
                   src + static_cast<std::ptrdiff_t>(y) * g_state.width + area.left, span);
     }
+    n = int64_t{span} * (area.bottom - area.top + 1);
   }
-  clock::charge(clock::kCallImage + int64_t{w} * h * clock::kPixelImage);
+  // Only the pixels read from the screen cost time; the rest is blank.
+  clock::charge(clock::kCallImage + n * clock::kPixelImage);
 }
 
 // Clipped to the screen only, as the period library did: an image that would start left of or
 // above the screen, or reach past its right edge, is not drawn at all; one that reaches below
 // the screen is cut at the bottom.
 void putimage(int left, int top, const void* bitmap, int op) {
-  if (!raster::ready()) return;
+  if (!raster::ready() || bitmap == nullptr) return;
   const auto* header = static_cast<const raster::ImageHeader*>(bitmap);
   const int w = header->width_minus_1 + 1;
   const int h = header->height_minus_1 + 1;
   const uint8_t* src = static_cast<const uint8_t*>(bitmap) + sizeof(raster::ImageHeader);
-  const int l = left + g_state.view.left;
-  const int t = top + g_state.view.top;
+  const int l = raster::arg16(left) + g_state.view.left;
+  const int t = raster::arg16(top) + g_state.view.top;
   int64_t n = 0;
   if (l >= 0 && t >= 0 && l + w - 1 < g_state.width && t < g_state.height) {
     const int rows = std::min(h, g_state.height - t);
-    uint8_t* dst = g_state.page_data() + static_cast<std::ptrdiff_t>(t) * g_state.width + l;
-    for (int y = 0; y < rows; ++y, dst += g_state.width, src += w) {
+    uint8_t* page = g_state.page_data();
+    for (int y = 0; y < rows; ++y) {
+      uint8_t* dst = page + static_cast<std::ptrdiff_t>(t + y) * g_state.width + l;
+      const uint8_t* row = src + static_cast<std::ptrdiff_t>(y) * w;
       switch (op) {
-        case XOR_PUT: for (int i = 0; i < w; ++i) dst[i] ^= src[i]; break;
-        case OR_PUT: for (int i = 0; i < w; ++i) dst[i] |= src[i]; break;
-        case AND_PUT: for (int i = 0; i < w; ++i) dst[i] &= src[i]; break;
-        case NOT_PUT: for (int i = 0; i < w; ++i) dst[i] = static_cast<uint8_t>(~src[i] & 15); break;
-        default: std::memcpy(dst, src, w); break;
+        case XOR_PUT:
+          for (int i = 0; i < w; ++i) dst[i] ^= row[i];
+          break;
+        case OR_PUT:
+          for (int i = 0; i < w; ++i) dst[i] |= row[i];
+          break;
+        case AND_PUT:
+          for (int i = 0; i < w; ++i) dst[i] &= row[i];
+          break;
+        case NOT_PUT:
+          for (int i = 0; i < w; ++i) dst[i] = static_cast<uint8_t>(~row[i] & 15);
+          break;
+        default:
+          std::memcpy(dst, row, w);
+          break;
       }
     }
     n = int64_t{rows} * w;

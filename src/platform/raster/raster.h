@@ -39,8 +39,8 @@ struct State {
   bool open = false;
   int width = 0;
   int height = 0;
-  int cell_height = 14;               // character cell height of the BIOS scroll
-  int aspect_num = 1, aspect_den = 1; // vertical radius of a circle = r * num / den
+  int cell_height = 14;                // character cell height of the BIOS scroll
+  int aspect_num = 1, aspect_den = 1;  // vertical radius of a circle = r * num / den
   std::vector<uint8_t> pages[2];
   uint8_t palette[16] = {};
   int active = 0;
@@ -68,8 +68,17 @@ struct State {
 
 State& state();
 
+// The period library took coordinates, sizes, radii and angles as 16-bit ints: a wider value
+// arrives cut to its low 16 bits, as such a call would have received it. This also keeps every
+// sum and product of the rasteriser far from overflow.
+inline int arg16(int v) {
+  return static_cast<int16_t>(v);
+}
+
 // Four-plane EGA memory keeps only the low four bits of a colour number.
-inline uint8_t colour_number(int c) { return static_cast<uint8_t>(c & 15); }
+inline uint8_t colour_number(int c) {
+  return static_cast<uint8_t>(c & 15);
+}
 
 // One pixel in the given write mode (0 copy, 1 XOR).
 inline void plot(uint8_t* p, uint8_t c, int mode) {
@@ -82,6 +91,10 @@ inline void plot(uint8_t* p, uint8_t c, int mode) {
 
 // A line in screen coordinates, clipped to r, in colour c and write mode; returns pixels written.
 int draw_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode);
+// The points a line is charged for: the period library stepped a line from end to end and
+// tested each point against the viewport, so a line costs its whole length as soon as any of
+// its bounding box meets r, and nothing when it lies wholly outside.
+int64_t line_steps(int x0, int y0, int x1, int y1, const Rect& r);
 
 // Fills the frame handed to the backend at a present.
 void visual_frame(Frame* f);
