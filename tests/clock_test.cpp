@@ -4,7 +4,10 @@
 
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "effects/effects.h"
 #include "shell/shell.h"
@@ -15,8 +18,6 @@ namespace {
 
 constexpr int64_t kMs = 1'000'000;
 constexpr int64_t kSecond = 1'000 * kMs;
-
-class ClockTest : public HeadlessTest {};
 
 double seconds_since(int64_t start_ns) {
   return static_cast<double>(headless::now_ns() - start_ns) / static_cast<double>(kSecond);
@@ -70,41 +71,236 @@ void flow_pass(int16_t y) {
   delay(0);
 }
 
-TEST_F(ClockTest, PeriodSpeedsOnTheEgaScreen) {
-  open_graphics(EGA, EGAHI);
+class ClockTest : public HeadlessTest {};
 
-  EffectState s;
-  start_loop(s);
-  constexpr int kFrames = 15'000;
-  int64_t t0 = headless::now_ns();
-  for (int i = 0; i < kFrames; ++i) frame_step(s);
-  const double walk_fps = kFrames / seconds_since(t0);
+// The period speeds, on both 640 x 350 screens, within 5 %.
+TEST_F(ClockTest, DrawingTakesThePeriodMachinesTime) {
+  struct Case {
+    const char* name;
+    int16_t driver, mode;
+  };
+  const Case cases[] = {{"EGA", EGA, EGAHI}, {"VGA 640 x 350", VGA, VGAMED}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    hl = &headless::install();
+    open_graphics(k.driver, k.mode);
 
-  cleardevice();
-  t0 = headless::now_ns();
-  diamond_wipe_calls();
-  const double wipe = seconds_since(t0);
+    EffectState s;
+    start_loop(s);
+    constexpr int kFrames = 15'000;
+    int64_t t0 = headless::now_ns();
+    for (int i = 0; i < kFrames; ++i) frame_step(s);
+    EXPECT_NEAR(kFrames / seconds_since(t0), 1500, 75) << "default walk of lines, frames/s";
 
-  t0 = headless::now_ns();
-  scroll_calls();
-  const double scroll = seconds_since(t0);
+    cleardevice();
+    t0 = headless::now_ns();
+    diamond_wipe_calls();
+    EXPECT_NEAR(seconds_since(t0), 1.5, 0.075) << "diamond wipe of the whole screen, s";
 
-  t0 = headless::now_ns();
-  scatter_calls(5'000);
-  const double scatter = seconds_since(t0);
+    t0 = headless::now_ns();
+    scroll_calls();
+    EXPECT_NEAR(seconds_since(t0), 1.0, 0.05) << "whole screen scroll, s";
 
-  t0 = headless::now_ns();
-  flow_pass(0);
-  const double pass_ms = seconds_since(t0) * 1000.0;
+    t0 = headless::now_ns();
+    scatter_calls(5'000);
+    EXPECT_NEAR(seconds_since(t0), 0.4, 0.02) << "scatter of 5,000 points, s";
 
-  RecordProperty("walk_fps", std::to_string(walk_fps));
-  std::printf("walk %.1f fps, wipe %.3f s, scroll %.3f s, scatter %.3f s, pass %.3f ms\n", walk_fps,
-              wipe, scroll, scatter, pass_ms);
-  EXPECT_NEAR(walk_fps, 1500, 1500 * 0.05) << "default walk of lines, frames per second";
-  EXPECT_NEAR(wipe, 1.5, 1.5 * 0.05) << "diamond wipe of the whole screen, seconds";
-  EXPECT_NEAR(scroll, 1.0, 1.0 * 0.05) << "whole screen scroll, seconds";
-  EXPECT_NEAR(scatter, 0.4, 0.4 * 0.05) << "scatter of 5,000 points, seconds";
-  EXPECT_NEAR(pass_ms, 1.0, 1.0 * 0.05) << "one flowing vibrate pass, milliseconds";
+    t0 = headless::now_ns();
+    flow_pass(0);
+    EXPECT_NEAR(seconds_since(t0) * 1000.0, 1.0, 0.05) << "one flowing vibrate pass, ms";
+  }
+}
+
+// A line is charged for its whole length once any of it can show: the period library stepped
+// every point and tested it against the viewport. Wholly outside, it costs only the call.
+TEST_F(ClockTest, LineCostsItsWholeLengthOnceAnyOfItCanShow) {
+  open_graphics(VGA, VGAHI);
+  struct Case {
+    const char* name;
+    int x0, y0, x1, y1;
+    int64_t want_points;
+  };
+  const Case cases[] = {{"on the screen", 0, 0, 99, 10, 100},
+                        {"mostly off the screen", -900, 5, 99, 5, 1000},
+                        {"wholly off the screen", -900, 5, -1, 5, 0},
+                        {"one point", 3, 3, 3, 3, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int64_t t0 = headless::now_ns();
+    line(k.x0, k.y0, k.x1, k.y1);
+    EXPECT_EQ(headless::now_ns() - t0, clock::kCallFigure + k.want_points * clock::kPixelStroke);
+  }
+}
+
+TEST_F(ClockTest, PresentsOnlyWhenThePictureOrPaletteChanged) {
+  open_graphics(VGA, VGAHI);
+  delay(1000);
+  EXPECT_EQ(hl->frames_presented, 1) << "the new screen once, then nothing while it stays";
+
+  struct Step {
+    const char* name;
+    void (*act)();
+    int want_new_presents;
+  };
+  const Step steps[] = {
+      {"a pixel on the shown page", [] { putpixel(5, 5, 4); }, 1},
+      {"the same pixel again", [] { putpixel(5, 5, 4); }, 1},
+      {"a line on the hidden page",
+       [] {
+         setactivepage(1);
+         line(0, 0, 100, 100);
+         setactivepage(0);
+       },
+       0},
+      {"a palette entry set to its own colour", [] { setpalette(3, 3); }, 0},
+      {"a palette entry changed", [] { setpalette(3, 9); }, 1},
+      {"the background set to what it is", [] { setbkcolor(0); }, 0},
+      {"the other page shown", [] { setvisualpage(1); }, 1},
+      {"the same page shown again", [] { setvisualpage(1); }, 0},
+      {"settings only",
+       [] {
+         setcolor(7);
+         setfillstyle(SOLID_FILL, 3);
+         setwritemode(XOR_PUT);
+       },
+       0},
+      {"a scroll",
+       [] {
+         REGS in{}, out{};
+         in.h.ah = 6;
+         in.h.al = 1;
+         in.h.dh = 24;
+         in.h.dl = 79;
+         int86(0x10, &in, &out);
+       },
+       1},
+  };
+  for (const Step& k : steps) {
+    SCOPED_TRACE(k.name);
+    const int before = hl->frames_presented;
+    k.act();
+    delay(200);
+    EXPECT_EQ(hl->frames_presented - before, k.want_new_presents);
+  }
+}
+
+// What a present shows: the visible page through the palette as EGA colours, rgbRGB with the
+// low three bits at two thirds and the high three at one third.
+TEST_F(ClockTest, PresentShowsTheVisiblePageThroughThePalette) {
+  open_graphics(VGA, VGAMED);
+  setpalette(3, 9);  // 001 001: blue at two thirds and at one third
+  setactivepage(1);
+  putpixel(7, 8, 3);
+  setvisualpage(1);
+  delay(20);
+  ASSERT_EQ(hl->last_frame.size(), 640u * 350u);
+  EXPECT_EQ(hl->last_frame[8 * 640 + 7], 3);
+  EXPECT_EQ(hl->last_rgb[3], 0x0000FFu);
+  EXPECT_EQ(hl->last_rgb[6], 0xAA5500u) << "entry 6 is hardware colour 20, brown";
+  EXPECT_EQ(hl->last_rgb[15], 0xFFFFFFu);
+  EXPECT_EQ(hl->last_rgb[0], 0x000000u);
+}
+
+TEST_F(ClockTest, AtMostOnePresentPerRefresh) {
+  open_graphics(VGA, VGAHI);
+  const int before = hl->frames_presented;
+  const int64_t t0 = headless::now_ns();
+  for (int i = 0; headless::now_ns() - t0 < kSecond; ++i) putpixel(i % 640, 0, i % 15 + 1);
+  const int presents = hl->frames_presented - before;
+  EXPECT_LE(presents, 61);
+  EXPECT_GE(presents, 59);
+  // One call that spans several refreshes presents once, after it: never inside it.
+  std::vector<uint8_t> image(imagesize(0, 0, 639, 479));
+  putpixel(2, 2, 5);
+  const int before_call = hl->frames_presented;
+  const int64_t t1 = headless::now_ns();
+  getimage(0, 0, 639, 479, image.data());
+  ASSERT_GT(headless::now_ns() - t1, clock::kRefresh) << "the call spans a refresh";
+  EXPECT_LE(hl->frames_presented - before_call, 1);
+}
+
+TEST_F(ClockTest, ScriptedKeysArriveAtTheRefreshAfterTheirTime) {
+  open_graphics(VGA, VGAHI);
+  const int64_t at = 333 * kMs + 12'345;  // not on a refresh boundary
+  hl->press_at(at, key_char('k'));
+  while (!kbhit()) {
+    ASSERT_LT(headless::now_ns(), at + clock::kRefresh) << "the key is late";
+    putpixel(1, 1, 2);
+  }
+  EXPECT_GE(headless::now_ns(), at) << "the key came early";
+  EXPECT_EQ(getch(), 'k');
+}
+
+TEST_F(ClockTest, ToneAndClockFollowEmulatedTime) {
+  open_graphics(VGA, VGAHI);
+  const long t_start = time(nullptr);
+  const int64_t t0 = headless::now_ns();
+  sound(880);
+  delay(100);
+  nosound();
+  ASSERT_EQ(hl->tones.size(), 2u);
+  EXPECT_EQ(hl->tones[0].hz, 880u);
+  EXPECT_EQ(hl->tones[1].hz, 0u);
+  EXPECT_EQ(hl->tones[1].at_ns - hl->tones[0].at_ns, 100 * kMs);
+  EXPECT_EQ(hl->tones[0].at_ns, t0);
+  delay(2000);
+  long stored = 0;
+  EXPECT_EQ(time(&stored), t_start + 2);
+  EXPECT_EQ(stored, t_start + 2);
+}
+
+TEST_F(ClockTest, WaitingForAKeyThatNeverComesEndsTheTest) {
+  open_graphics(VGA, VGAHI);
+  hl->time_limit_ns = 5 * kSecond;
+  EXPECT_THROW(getch(), headless::TimeLimitReached);
+}
+
+// A backend whose real clock the test moves: the pacer sleeps until real time has caught up
+// with emulated time, and after a stall it carries on rather than racing to catch up.
+class SteppedClock : public headless::Headless {
+ public:
+  double real = 100.0;
+  double stall_at_present = 0.0;  // real seconds a present takes
+  std::vector<double> waits;
+  double now() override { return real; }
+  void wait_until(double moment) override {
+    waits.push_back(moment);
+    real = std::max(real, moment);
+  }
+  void present(const Frame& f) override {
+    Headless::present(f);
+    real += stall_at_present;
+  }
+};
+
+TEST_F(ClockTest, PacerKeepsEmulatedTimeWithRealTime) {
+  platform_reset();
+  auto owned = std::make_unique<SteppedClock>();
+  SteppedClock& b = *owned;
+  install_backend(std::move(owned));
+  int16_t driver = VGA, mode = VGAHI;
+  initgraph(&driver, &mode, "");
+  ASSERT_EQ(graphresult(), grOk);
+
+  const double real0 = b.real;
+  delay(1000);
+  EXPECT_NEAR(b.real - real0, 1.0, 1.5 / 60) << "one emulated second took one real second";
+  EXPECT_GE(b.waits.size(), 59u);
+
+  // A present that blocks for half a second: emulated time does not race to catch up; the
+  // refreshes after it are paced from the moment it ended.
+  b.stall_at_present = 0.5;
+  putpixel(1, 1, 1);
+  delay(20);
+  b.stall_at_present = 0.0;
+  const double after_stall = b.real;
+  b.waits.clear();
+  delay(100);
+  EXPECT_NEAR(b.real - after_stall, 0.1, 1.5 / 60);
+  ASSERT_GE(b.waits.size(), 5u);
+  for (std::size_t i = 1; i < b.waits.size(); ++i) {
+    EXPECT_NEAR(b.waits[i] - b.waits[i - 1], 1.0 / 60, 1e-6) << "one refresh between sleeps";
+  }
 }
 
 }  // namespace
