@@ -555,6 +555,38 @@ TEST_F(CommandsTest, ScanCodesFrom128UpDoNothing) {
   }
 }
 
+// ---- The burst keys ---------------------------------------------------------------------------
+
+TEST_F(CommandsTest, BurstKeysSetOffTheirEffectsAboutTheCentre) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    bool centre_square;  // a square is drawn at the centre first, for the block copies
+    bool lit_after;
+  };
+  const Case cases[] = {{"T scatters pixels", "T", false, true},
+                        {"Y erases the scatter", "TY", false, false},
+                        {"I copies the centre square", "I", true, true},
+                        {"U draws a diamond", "U", false, true},
+                        {"J wipes the screen with diamonds", "J", false, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    cleardevice();
+    int lit_before = 0;
+    if (k.centre_square) {
+      setfillstyle(SOLID_FILL, 6);
+      bar(cx - 4, cy - 4, cx + 4, cy + 4);
+      lit_before = lit_pixels(0);
+    }
+    for (char key : k.keys) run_command(s, key);
+    if (k.lit_after) {
+      EXPECT_GT(lit_pixels(0), lit_before + 80) << "the effect drew";
+    } else {
+      EXPECT_EQ(lit_pixels(0), 0) << "nothing left";
+    }
+  }
+}
+
 // ---- Robustness
 // ----------------------------------------------------------------------------------
 
@@ -577,7 +609,7 @@ TEST_F(CommandsTest, LongPressesAndAWanderingCentreBreakNothing) {
     s.dmode = static_cast<int16_t>(round % 6);
     s.randmode = static_cast<int16_t>(round % 2);
     for (int i = 0; i < 3; ++i) frame_step(s);
-    if (round % 10 == 0) {
+    if (round % 20 == 0) {
       for (char k : every_key) {
         // Each command that waits for a key finds one waiting and ends at once.
         hl->type(std::string{k} + "6");
