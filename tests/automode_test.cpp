@@ -4,6 +4,7 @@
 #include "effects/automode.h"
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <utility>
@@ -18,8 +19,8 @@ namespace {
 
 // The runtime's generator, replayed on the side so that a test can know the numbers a seed
 // will give without drawing them from the platform.
-std::array<int, 8> numbers_of(unsigned seed) {
-  std::array<int, 8> v{};
+std::array<int, 12> numbers_of(unsigned seed) {
+  std::array<int, 12> v{};
   uint32_t state = seed;
   for (int& n : v) {
     state = state * 22695477u + 1u;
@@ -29,7 +30,7 @@ std::array<int, 8> numbers_of(unsigned seed) {
 }
 
 // The first seed whose numbers satisfy the condition.
-unsigned seed_where(const std::function<bool(const std::array<int, 8>&)>& wanted) {
+unsigned seed_where(const std::function<bool(const std::array<int, 12>&)>& wanted) {
   for (unsigned seed = 1;; ++seed) {
     if (wanted(numbers_of(seed))) return seed;
   }
@@ -53,7 +54,7 @@ int draws_since(unsigned seed) {
 
 // No number of the first three is a hit for any of automatic mode's chances (1 in 50 or 150),
 // so no re-choice, block copy or diamond happens and each comparison that holds costs one draw.
-bool no_hits(const std::array<int, 8>& v) {
+bool no_hits(const std::array<int, 12>& v) {
   return v[0] % 50 && v[1] % 50 && v[2] % 50;
 }
 
@@ -111,15 +112,55 @@ TEST_F(AutomodeTest, CountersAreComparedAsWrappingWords) {
   }
 }
 
-TEST_F(AutomodeTest, BlockCopyTakesTheFrameWhenItsChanceHits) {
-  // The block comparison holds and its draw is a multiple of 150; the re-choice cannot happen.
-  const unsigned seed = seed_where([](const auto& v) { return v[0] % 150 == 0; });
-  s.count = 3401;
-  s.wmcount = kNoRechoice;
-  srand(seed);
-  automatic_step(s);
-  EXPECT_EQ(s.blkcount, 3401);
-  EXPECT_EQ(s.wmcount, kNoRechoice);
+TEST_F(AutomodeTest, ChancesThatHitDrawTheirBurstsAndNoOthers) {
+  // Pixels lit away from a filled centre square show a block copy; on the blank page any pixel
+  // shows the diamond.
+  auto outside_square = [] {
+    int n = 0;
+    for (int y = 0; y <= MaxY; ++y) {
+      for (int x = 0; x <= MaxX; ++x)
+        n += (std::abs(x - cx) > 30 || std::abs(y - cy) > 30) && px(x, y);
+    }
+    return n;
+  };
+  // The diamond's chance comes after the block copy's numbers: its draw, the half side, the
+  // number of copies and two numbers for each copy.
+  auto diamond_draw_after_block = [](const std::array<int, 12>& v) {
+    return 3 + 2 * (v[2] % 3 + 1);
+  };
+  struct Case {
+    const char* name;
+    uint16_t count;
+    std::function<bool(const std::array<int, 12>&)> numbers;
+    bool block, diamond;
+  };
+  const Case cases[] = {
+      {"nothing hits", 10, [](const auto& v) { return v[0] % 50 != 0; }, false, false},
+      {"diamond", 10, [](const auto& v) { return v[0] % 50 == 0; }, false, true},
+      {"block copy", 3401,
+       [&](const auto& v) { return v[0] % 150 == 0 && v[diamond_draw_after_block(v)] % 50 != 0; },
+       true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    cleardevice();
+    setfillstyle(SOLID_FILL, 9);
+    bar(cx - 30, cy - 30, cx + 30, cy + 30);
+    const int lit_before = lit_pixels(0);
+    s.count = k.count;
+    s.wmcount = kNoRechoice;
+    s.blkcount = 3000;
+    srand(seed_where(k.numbers));
+    automatic_step(s);
+    EXPECT_EQ(s.blkcount, k.block ? 3401 : 3000);
+    EXPECT_EQ(outside_square() > 0, k.block || k.diamond) << "pixels lit outside the square";
+    if (k.diamond) {
+      EXPECT_NE(lit_pixels(0), lit_before) << "the diamond drew";
+    }
+    if (!k.block && !k.diamond) {
+      EXPECT_EQ(lit_pixels(0), lit_before) << "nothing drawn";
+    }
+  }
 }
 
 TEST_F(AutomodeTest, FromTheStartNoBlockCopyBeforeFrame3401NorWriteModeChangeBeforeFrame51) {
