@@ -610,10 +610,16 @@ TEST_F(BurstsTest, WipeAndScatterArePresentedWhileTheyRun) {
   EXPECT_GE(hl->frames_presented - before, 6) << "frames presented during the scatter";
 }
 
-TEST_F(BurstsTest, ScatterTakesItsPeriodTime) {
+// Emulated time is exact on the headless backend; the period figures within a fifth.
+TEST_F(BurstsTest, WipeAndScatterTakeTheirPeriodTime) {
   open_graphics(EGA, EGAHI);
+  int64_t t0 = headless::now_ns();
+  DiamondWipe();
+  const double wipe_s = static_cast<double>(headless::now_ns() - t0) * 1e-9;
+  EXPECT_NEAR(wipe_s, 1.5, 0.3) << "the wipe of a 640 x 350 screen";
+
   srand(2024);
-  const int64_t t0 = headless::now_ns();
+  t0 = headless::now_ns();
   PutPixels();
   const double per_5000_s = static_cast<double>(headless::now_ns() - t0) * 1e-9 * 5000.0 / pixelnum;
   EXPECT_NEAR(per_5000_s, 0.4, 0.08) << "a scatter of " << pixelnum << " points, scaled to 5,000";
