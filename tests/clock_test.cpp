@@ -130,6 +130,18 @@ TEST_F(ClockTest, LineCostsItsWholeLengthOnceAnyOfItCanShow) {
     line(k.x0, k.y0, k.x1, k.y1);
     EXPECT_EQ(headless::now_ns() - t0, clock::kCallFigure + k.want_points * clock::kPixelStroke);
   }
+
+  // So does an outline: a circle cut by the screen's corner costs what the whole one does.
+  int64_t t0 = headless::now_ns();
+  circle(320, 240, 30);
+  const int64_t whole = headless::now_ns() - t0;
+  t0 = headless::now_ns();
+  circle(0, 0, 30);
+  EXPECT_EQ(headless::now_ns() - t0, whole);
+  EXPECT_GT(whole, clock::kCallFigure + 100 * clock::kPixelStroke);
+  t0 = headless::now_ns();
+  circle(-100, -100, 30);
+  EXPECT_EQ(headless::now_ns() - t0, clock::kCallFigure) << "wholly off the screen";
 }
 
 TEST_F(ClockTest, PresentsOnlyWhenThePictureOrPaletteChanged) {

@@ -2,6 +2,8 @@
 // XOR drawing, images, palette and pages, start-up, mirror symmetry, and arguments at the ends
 // of the 16-bit range.
 
+#include "platform/raster/raster.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -937,6 +939,19 @@ TEST_F(RasterTest, ExtremeArgumentsAreDrawnAsTheirVisiblePart) {
       EXPECT_EQ(lit_pixels(0), k.want_lit);
     }
   }
+
+  // The rasteriser's own line walk (text strokes use it) takes ends anywhere in the int range.
+  cleardevice();
+  const raster::Rect screen{0, 0, 639, 479};
+  EXPECT_EQ(raster::draw_line(INT32_MIN, 7, INT32_MAX, 7, screen, 3, COPY_PUT), 640);
+  EXPECT_EQ(raster::draw_line(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, screen, 3, COPY_PUT),
+            480);
+  EXPECT_EQ(px(0, 7), 3);
+  EXPECT_EQ(px(639, 7), 3);
+  // Four thousand million columns for 480 rows: it crosses the screen in the middle rows.
+  cleardevice();
+  EXPECT_EQ(raster::draw_line(INT32_MAX, 0, INT32_MIN, 479, screen, 3, COPY_PUT), 640);
+  EXPECT_EQ(show(lit_all()), show(lit_in(0, 239, 639, 240)));
 }
 
 }  // namespace

@@ -44,11 +44,19 @@ Rect intersect(const Rect& a, const Rect& b) {
 // taken k(i) = max(0, ceil((2·minor·i − major) / (2·major))) minor steps, and its error term is
 // 2·minor·(i + 1) − major − 2·major·k(i). That lets the walk start at the first step inside the
 // clip rectangle and stop after the last one, with no bounds test per pixel.
+// The products of the closed form reach 2^66 for ends anywhere in the int range, so they are
+// taken in 128 bits; the walk itself needs only 64.
+__extension__ using Wide = __int128;
+
 struct LineWalk {
   int64_t major, minor;  // absolute deltas, major >= minor
   int64_t minor_steps(int64_t i) const {
-    const int64_t f = 2 * minor * i - major;
-    return f <= 0 ? 0 : (f + 2 * major - 1) / (2 * major);
+    const Wide f = Wide{2} * minor * i - major;
+    return f <= 0 ? 0 : static_cast<int64_t>((f + Wide{2} * major - 1) / (Wide{2} * major));
+  }
+  // The error term before step i.
+  int64_t error_at(int64_t i, int64_t k) const {
+    return static_cast<int64_t>(Wide{2} * minor * (i + 1) - major - Wide{2} * major * k);
   }
   // Smallest i in [lo, hi] with k(i) >= k, or hi + 1 when there is none.
   int64_t first_reaching(int64_t k, int64_t lo, int64_t hi) const {
@@ -115,7 +123,7 @@ int walk_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode
   const int64_t py = x_major ? mi0 + mi_step * k : ma0 + ma_step * first;
   uint8_t* base = s.page_data();
   std::ptrdiff_t at = py * pitch + px;
-  int64_t err = 2 * w.minor * (first + 1) - w.major - 2 * w.major * k;
+  int64_t err = w.error_at(first, k);
   for (int64_t i = first; i <= last; ++i, at += ma_ptr) {
     plot(base + at, c, mode);
     if (err > 0) {
@@ -186,27 +194,35 @@ int64_t magnitude(int v) {
 }
 
 // Plots the outline pixels accepted by keep(ox, oy) in copy mode; returns pixels written.
+// What an outline did: the pixels it wrote, and the points it is charged for. Like a line, an
+// outline costs every point it takes, shown or not, once any of its bounding box can show.
+struct OutlineResult {
+  int written = 0;
+  int64_t points = 0;
+};
+
 template <class Keep>
-int draw_outline(int x, int y, int64_t rx, int64_t ry, Keep&& keep) {
+OutlineResult draw_outline(int x, int y, int64_t rx, int64_t ry, Keep&& keep) {
   State& s = g_state;
   const Rect r = s.clip();
   const uint8_t c = colour_number(s.color);
   uint8_t* base = s.page_data();
   const int64_t cx = int64_t{x} + s.view.left;
   const int64_t cy = int64_t{y} + s.view.top;
-  int written = 0;
+  OutlineResult out;
   if (r.empty() || cx + rx < r.left || cx - rx > r.right || cy + ry < r.top || cy - ry > r.bottom) {
-    return 0;
+    return out;
   }
   ellipse_outline(rx, ry, [&](int ox, int oy) {
+    if (!keep(ox, oy)) return;
+    ++out.points;
     const int64_t px = cx + ox;
     const int64_t py = cy + oy;
     if (px < r.left || px > r.right || py < r.top || py > r.bottom) return;
-    if (!keep(ox, oy)) return;
     base[py * s.width + px] = c;
-    ++written;
+    ++out.written;
   });
-  return written;
+  return out;
 }
 
 // Which pixels of an outline an arc from a0 to a1 degrees (counter-clockwise from 3 o'clock)
@@ -651,10 +667,10 @@ void circle(int x, int y, int radius) {
   if (!raster::ready()) return;
   using raster::arg16;
   const int64_t r = raster::magnitude(arg16(radius));
-  const int n = raster::draw_outline(arg16(x), arg16(y), r, raster::circle_yradius(r),
-                                     [](int, int) { return true; });
-  if (n > 0) g_state.touched();
-  clock::charge(clock::kCallFigure + n * clock::kPixelStroke);
+  const raster::OutlineResult o = raster::draw_outline(
+      arg16(x), arg16(y), r, raster::circle_yradius(r), [](int, int) { return true; });
+  if (o.written > 0) g_state.touched();
+  clock::charge(clock::kCallFigure + o.points * clock::kPixelStroke);
 }
 
 void arc(int x, int y, int stangle, int endangle, int radius) {
@@ -663,9 +679,9 @@ void arc(int x, int y, int stangle, int endangle, int radius) {
   const int64_t r = raster::magnitude(arg16(radius));
   const int64_t ry = raster::circle_yradius(r);
   const raster::ArcFilter keep(arg16(stangle), arg16(endangle), r, ry);
-  const int n = raster::draw_outline(arg16(x), arg16(y), r, ry, keep);
-  if (n > 0) g_state.touched();
-  clock::charge(clock::kCallFigure + n * clock::kPixelStroke);
+  const raster::OutlineResult o = raster::draw_outline(arg16(x), arg16(y), r, ry, keep);
+  if (o.written > 0) g_state.touched();
+  clock::charge(clock::kCallFigure + o.points * clock::kPixelStroke);
 }
 
 // The inside in the fill colour, then the outline in the drawing colour; radii as given, no
@@ -701,9 +717,10 @@ void fillellipse(int x, int y, int xradius, int yradius) {
       filled += hi - lo + 1;
     }
   }
-  const int n = raster::draw_outline(x, y, rx, ry, [](int, int) { return true; });
-  if (n > 0 || filled > 0) g_state.touched();
-  clock::charge(clock::kCallFigure + n * clock::kPixelStroke + filled * clock::kPixelFill);
+  // The fill is cut to the clip rectangle row by row; only its visible pixels cost.
+  const raster::OutlineResult o = raster::draw_outline(x, y, rx, ry, [](int, int) { return true; });
+  if (o.written > 0 || filled > 0) g_state.touched();
+  clock::charge(clock::kCallFigure + o.points * clock::kPixelStroke + filled * clock::kPixelFill);
 }
 
 void bar(int left, int top, int right, int bottom) {
