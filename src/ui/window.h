@@ -25,7 +25,7 @@ void txtwindow(wintype win);
 // Formats a line of at most 139 characters and writes it at *xloc (pos 0), centred in the
 // viewport (pos 1) or against its right edge (pos 2), plain (style 0), cut (1: a black copy two
 // pixels down and right) or raised (2: a black copy one pixel up and left). Advances *yloc below
-// the line. Returns the number of characters formatted.
+// the line. Any other pos writes at *xloc too. Returns the number of characters formatted.
 int gprintf(const int16_t* xloc, int16_t* yloc, int16_t pos, int16_t style, const char* fmt, ...)
     __attribute__((format(printf, 5, 6)));
 
