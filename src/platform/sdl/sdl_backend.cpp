@@ -1,28 +1,479 @@
-// The SDL2 backend. Not yet written: for now it reports that no display can be had.
+// The SDL2 backend: the picture in a resizable window at 4:3, keystrokes from the window's key
+// and text events, the tone as a square wave on the audio device, and the monotonic clock the
+// pacer sleeps on.
+
+#include <SDL.h>
+#include <time.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/sdl/sdl_keys.h"
 
 namespace qv {
 namespace {
 
-class NoDisplay : public Backend {
- public:
-  bool has_display() override { return false; }
-  bool open(int, int, std::string* why) override {
-    *why = "no window backend yet";
-    return false;
+constexpr const char* kTitle = "Quorvane";
+constexpr int kDefaultWidth = 1280;
+constexpr int kDefaultHeight = 960;
+constexpr Keystroke kEsc = key_char(27);
+
+// ---- Signals ----------------------------------------------------------------------------------
+
+// SIGINT and SIGTERM while the window is open ask the program to leave through its own ending:
+// the next pump queues Esc. A second signal before that has happened (the program no longer
+// pumps) takes the default action, so a stuck program can still be stopped. While no window is
+// open, at the display question and at the parting text, the default action stands: the
+// program ends at once, and as it holds nothing that needs undoing there, that loses nothing.
+volatile std::sig_atomic_t g_quit_signal = 0;
+
+extern "C" void on_quit_signal(int sig) {
+  if (g_quit_signal != 0) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
   }
-  void close() override {}
-  void present(const Frame&) override {}
-  void pump(KeyQueue&) override {}
-  double now() override { return 0; }
-  void wait_until(double) override {}
-  void tone(unsigned) override {}
-  long clock_seconds() override { return 0; }
+  g_quit_signal = sig;
+}
+
+class QuitSignals {
+ public:
+  // A signal that was ignored when the program started (as a shell does for background jobs)
+  // stays ignored.
+  void install() {
+    if (installed_) return;
+    g_quit_signal = 0;
+    struct sigaction sa {};
+    sa.sa_handler = on_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (Saved& s : saved_) {
+      sigaction(s.sig, nullptr, &s.old);
+      if (s.old.sa_handler != SIG_IGN) sigaction(s.sig, &sa, nullptr);
+    }
+    installed_ = true;
+  }
+  void restore() {
+    if (!installed_) return;
+    for (const Saved& s : saved_) sigaction(s.sig, &s.old, nullptr);
+    installed_ = false;
+  }
+  // Whether a signal came since the last call.
+  bool take() {
+    if (g_quit_signal == 0) return false;
+    g_quit_signal = 0;
+    return true;
+  }
+
+ private:
+  struct Saved {
+    int sig;
+    struct sigaction old;
+  };
+  bool installed_ = false;
+  Saved saved_[2] = {{SIGINT, {}}, {SIGTERM, {}}};
+};
+
+// ---- Tone -------------------------------------------------------------------------------------
+
+constexpr int kSampleRate = 48000;
+// About a fifth of full scale: the PC speaker was loud, but a square wave at full scale hurts.
+constexpr int16_t kAmplitude = 6000;
+
+struct ToneState {
+  std::atomic<unsigned> hz{0};
+  double phase = 0.0;  // 0..1 through one period; touched by the audio thread only
+};
+
+// The audio thread's fill: a square wave at the tone's frequency, silence when it is off or
+// above what the sample rate can carry.
+void SDLCALL fill_tone(void* user, Uint8* stream, int len) {
+  auto* t = static_cast<ToneState*>(user);
+  const unsigned hz = t->hz.load(std::memory_order_relaxed);
+  if (hz == 0 || hz >= kSampleRate / 2) {
+    std::memset(stream, 0, static_cast<std::size_t>(len));
+    return;
+  }
+  const double step = static_cast<double>(hz) / kSampleRate;
+  const int samples = len / static_cast<int>(sizeof(int16_t));
+  for (int i = 0; i < samples; ++i) {
+    const int16_t v = t->phase < 0.5 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
+    std::memcpy(stream + static_cast<std::ptrdiff_t>(i) * sizeof v, &v, sizeof v);
+    t->phase += step;
+    if (t->phase >= 1.0) t->phase -= 1.0;
+  }
+}
+
+// ---- Picture geometry -------------------------------------------------------------------------
+
+// The largest 4:3 rectangle centred in an output of w x h pixels.
+SDL_Rect letterbox(int w, int h) {
+  int pw = w;
+  int ph = w * 3 / 4;
+  if (ph > h) {
+    ph = h;
+    pw = h * 4 / 3;
+  }
+  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+int ceil_div(int a, int b) {
+  return (a + b - 1) / b;
+}
+
+// Whether SDL_VIDEODRIVER names this driver (it may hold a comma-separated list).
+bool asked_for(std::string_view driver) {
+  const char* hint = SDL_getenv("SDL_VIDEODRIVER");
+  if (hint == nullptr) return false;
+  std::string_view list = hint;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    if (name.size() == driver.size() &&
+        SDL_strncasecmp(name.data(), driver.data(), driver.size()) == 0) {
+      return true;
+    }
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+double monotonic_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// ---- The backend ------------------------------------------------------------------------------
+
+class SdlBackend : public Backend {
+ public:
+  SdlBackend() {
+    // Signals are ours to handle (see QuitSignals); SDL's own handlers would turn them into
+    // quit events even while no window is open to read them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  }
+
+  ~SdlBackend() override {
+    close();
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    SDL_Quit();
+  }
+
+  bool has_display() override {
+    if (video_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      no_display_ = SDL_GetError();
+      return false;
+    }
+    // Without a window system SDL quietly falls back to drivers that show nothing.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view name = driver != nullptr ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && !asked_for(name)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      no_display_ = "no window system answered; is DISPLAY set?";
+      return false;
+    }
+    video_ = true;
+    return true;
+  }
+
+  bool open(int width, int height, std::string* why) override {
+    if (!has_display()) {
+      *why = no_display_;
+      return false;
+    }
+    if (window_ == nullptr && !create_window(why)) {
+      close();
+      return false;
+    }
+    if (!create_picture(width, height)) {
+      *why = SDL_GetError();
+      close();
+      return false;
+    }
+    signals_.install();
+    mod_ = static_cast<uint16_t>(SDL_GetModState());
+    SDL_StartTextInput();
+    show_picture();
+    return true;
+  }
+
+  void close() override {
+    signals_.restore();
+    quit_pending_ = false;
+    if (target_ != nullptr) SDL_DestroyTexture(target_);
+    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    target_ = picture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_ = false;
+  }
+
+  // Colour numbers through the palette straight into the streaming texture: one pass over the
+  // frame, then the upload and the scaling.
+  void present(const Frame& frame) override {
+    if (picture_ == nullptr) return;
+    if (frame.width != picture_w_ || frame.height != picture_h_) {
+      if (!create_picture(frame.width, frame.height)) return;
+    }
+    uint32_t lut[16];
+    for (int i = 0; i < 16; ++i) lut[i] = 0xFF000000u | frame.rgb[i];
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < frame.height; ++y) {
+      const uint8_t* src = frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width;
+      auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                              static_cast<std::ptrdiff_t>(y) * pitch);
+      for (int x = 0; x < frame.width; ++x) dst[x] = lut[src[x] & 15];
+    }
+    SDL_UnlockTexture(picture_);
+    show_picture();
+  }
+
+  void pump(KeyQueue& keys) override {
+    if (video_) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e) != 0) handle(e, keys);
+    }
+    if (signals_.take()) quit_pending_ = true;
+    // Esc waits for room in a full queue rather than being lost.
+    if (quit_pending_ && keys.push(kEsc)) quit_pending_ = false;
+  }
+
+  double now() override { return monotonic_seconds(); }
+
+  void wait_until(double moment) override {
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(moment);
+    ts.tv_nsec = static_cast<long>((moment - static_cast<double>(ts.tv_sec)) * 1e9);
+    if (ts.tv_nsec >= 1'000'000'000) ts.tv_nsec = 999'999'999;
+    if (ts.tv_nsec < 0) ts.tv_nsec = 0;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+  }
+
+  void tone(unsigned hz) override {
+    if (audio_ == 0) {
+      if (hz == 0 || audio_failed_) return;
+      if (!open_audio()) return;
+    }
+    tone_.hz.store(hz, std::memory_order_relaxed);
+    SDL_PauseAudioDevice(audio_, hz == 0 ? 1 : 0);
+  }
+
+  long clock_seconds() override { return static_cast<long>(std::time(nullptr)); }
+
+ private:
+  bool create_window(std::string* why) {
+    int w = kDefaultWidth;
+    int h = kDefaultHeight;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (usable.w < w || usable.h < h)) {
+      const SDL_Rect fit = letterbox(usable.w, usable.h);
+      w = fit.w;
+      h = fit.h;
+    }
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE);
+    if (window_ == nullptr) {
+      *why = SDL_GetError();
+      return false;
+    }
+    // Vsync where the renderer offers it; the pacer rebases when a blocked present makes real
+    // time run more than a refresh ahead, so it never holds emulated time back for long.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+      *why = SDL_GetError();
+      return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    max_texture_w_ = info.max_texture_width > 0 ? info.max_texture_width : 16384;
+    max_texture_h_ = info.max_texture_height > 0 ? info.max_texture_height : 16384;
+    return true;
+  }
+
+  // The streaming texture the frames go into, black until the first present.
+  bool create_picture(int width, int height) {
+    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
+    if (picture_ == nullptr) return false;
+    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    picture_w_ = width;
+    picture_h_ = height;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) == 0) {
+      for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * pitch);
+        for (int x = 0; x < width; ++x) row[x] = 0xFF000000u;
+      }
+      SDL_UnlockTexture(picture_);
+    }
+    return true;
+  }
+
+  // The picture at 4:3, letterboxed, crisp with even rows: nearest sampling up to the integer
+  // multiple of the picture at or above the output size, then linear down to the output. When
+  // the output is an exact multiple the first step alone does it.
+  void show_picture() {
+    if (renderer_ == nullptr || picture_ == nullptr) return;
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) return;
+    int ow = 0;
+    int oh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+    const SDL_Rect dst = letterbox(ow, oh);
+    SDL_Texture* source = picture_;
+    const bool exact = dst.w % picture_w_ == 0 && dst.h % picture_h_ == 0;
+    if (!exact && targets_) {
+      const int tw = ceil_div(dst.w, picture_w_) * picture_w_;
+      const int th = ceil_div(dst.h, picture_h_) * picture_h_;
+      if (tw <= max_texture_w_ && th <= max_texture_h_ && ensure_target(tw, th) &&
+          SDL_SetRenderTarget(renderer_, target_) == 0) {
+        SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        source = target_;
+      }
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, source, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+  }
+
+  bool ensure_target(int w, int h) {
+    if (target_ != nullptr && target_w_ == w && target_h_ == h) return true;
+    if (target_ != nullptr) SDL_DestroyTexture(target_);
+    target_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (target_ == nullptr) return false;
+    SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+    target_w_ = w;
+    target_h_ = h;
+    return true;
+  }
+
+  void handle(const SDL_Event& e, KeyQueue& keys) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_pending_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            quit_pending_ = true;
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_RESTORED:
+            show_picture();
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN: {
+        mod_ = e.key.keysym.mod;
+        const sdl::KeyResult r = sdl::map_key_down(e.key.keysym);
+        if (r.action == sdl::KeyAction::kKeystroke) {
+          keys.push(r.key);
+        } else if (r.action == sdl::KeyAction::kToggleFullScreen && e.key.repeat == 0) {
+          toggle_full_screen();
+        }
+        break;
+      }
+      case SDL_KEYUP:
+        mod_ = e.key.keysym.mod;
+        break;
+      case SDL_TEXTINPUT:
+        // The modifiers of the key-down that typed this text, which came just before it.
+        for (Keystroke k : sdl::map_text(e.text.text, mod_)) keys.push(k);
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        show_picture();
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        // Every texture is gone: make the picture anew and have the next refresh fill it.
+        if (target_ != nullptr) SDL_DestroyTexture(target_);
+        target_ = nullptr;
+        if (picture_ != nullptr) create_picture(picture_w_, picture_h_);
+        clock::mark_dirty();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void toggle_full_screen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    show_picture();
+  }
+
+  // The audio device, opened at the first tone. Without one the tone is silence.
+  bool open_audio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      audio_failed_ = true;
+      return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = fill_tone;
+    want.userdata = &tone_;
+    SDL_AudioSpec have{};
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_ == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      audio_failed_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  bool video_ = false;
+  std::string no_display_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* picture_ = nullptr;
+  SDL_Texture* target_ = nullptr;
+  int picture_w_ = 0, picture_h_ = 0;
+  int target_w_ = 0, target_h_ = 0;
+  bool targets_ = false;
+  int max_texture_w_ = 0, max_texture_h_ = 0;
+  uint16_t mod_ = 0;  // modifiers at the last key event
+  bool quit_pending_ = false;
+  QuitSignals signals_;
+
+  SDL_AudioDeviceID audio_ = 0;
+  bool audio_failed_ = false;
+  ToneState tone_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sdl_backend() { return std::make_unique<NoDisplay>(); }
+std::unique_ptr<Backend> make_sdl_backend() {
+  return std::make_unique<SdlBackend>();
+}
 
 }  // namespace qv

@@ -1,0 +1,39 @@
+// sdl_keys.h: the PC keyboard as the program knows it, made from SDL's key and text events. A
+// keystroke is one character or an extended key (0, then its PC scan code). Pure functions of
+// the event and the modifiers held, so the table can be checked without a display.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace qv::sdl {
+
+enum class KeyAction {
+  kNone,              // nothing for the program: a modifier, a key with no PC code, or a
+                      // printable character, which arrives as text input instead
+  kKeystroke,         // deliver `key`
+  kToggleFullScreen,  // Alt+Enter or F11: the window's own key, never delivered
+};
+
+struct KeyResult {
+  KeyAction action = KeyAction::kNone;
+  Keystroke key = 0;
+};
+
+// What a key-down gives, with the modifiers held at that moment (SDL_Keymod bits).
+KeyResult map_key_down(const SDL_Keysym& key);
+
+// Whether text input counts while these modifiers are held: not while Ctrl or Alt is, since
+// then the key-down alone gives the keystroke.
+bool text_counts(uint16_t mod);
+
+// The keystrokes of one text-input event: its printable ASCII characters, in order. Nothing
+// while Ctrl or Alt is held.
+std::vector<Keystroke> map_text(std::string_view utf8, uint16_t mod);
+
+}  // namespace qv::sdl

@@ -1,0 +1,172 @@
+# Shared by the end-to-end tests: each runs the real binary ($1) in a real X window under its own
+# Xvfb, drives it with xdotool, looks at it with ImageMagick, and leaves nothing running.
+# Sourced, not run.
+
+set -euo pipefail
+
+if [ $# -lt 1 ] || [ ! -x "$1" ]; then
+  echo "usage: bash $0 PATH-TO-QUORVANE" >&2
+  exit 2
+fi
+BIN=$(realpath "$1")
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-e2e.XXXXXX")
+XVFB_PID=""
+PROG_PID=""
+STATUS=""
+FAILURES=0
+
+# No audio device of any kind unless a test asks for one: the tone is then silence.
+export SDL_AUDIODRIVER=none
+
+cleanup() {
+  if [ -n "$PROG_PID" ]; then
+    kill -KILL "$PROG_PID" 2>/dev/null || true
+    wait "$PROG_PID" 2>/dev/null || true
+  fi
+  if [ -n "$XVFB_PID" ]; then
+    kill -TERM "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  if [ "$FAILURES" -ne 0 ] && [ -n "${KEEP_E2E:-}" ]; then
+    echo "screenshots and output kept in $WORK" >&2
+  else
+    rm -rf "$WORK"
+  fi
+}
+trap cleanup EXIT
+
+log() { echo "== $*"; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  FAILURES=$((FAILURES + 1))
+}
+
+# Ends the script with the verdict.
+finish() {
+  if [ "$FAILURES" -ne 0 ]; then
+    echo "$FAILURES check(s) failed" >&2
+    exit 1
+  fi
+  echo "all checks passed"
+}
+
+# Starts Xvfb on the first free display from :71 to :79 and exports DISPLAY.
+start_xvfb() {
+  local n i
+  for n in 71 72 73 74 75 76 77 78 79; do
+    if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK/xvfb-$n.log" 2>&1 &
+    XVFB_PID=$!
+    for i in $(seq 100); do
+      if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
+      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      sleep 0.05
+    done
+    # Lost a race for this display, or the server did not come up: try the next.
+    kill -TERM "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
+  done
+  echo "no free X display from :71 to :79" >&2
+  exit 1
+}
+
+# Starts the program with ANSWER as the display question's answer and optional VAR=value
+# settings for its environment. Its output goes to $WORK/out, its errors to $WORK/err.
+start_program() {
+  local answer=$1
+  shift
+  printf '%s\n' "$answer" >"$WORK/answer"
+  env "$@" "$BIN" <"$WORK/answer" >"$WORK/out" 2>"$WORK/err" &
+  PROG_PID=$!
+}
+
+# Whether the program is still running (a finished one stays a zombie until waited for).
+program_running() {
+  local state
+  state=$(awk '{print $3}' "/proc/$PROG_PID/stat" 2>/dev/null || true)
+  [ -n "$state" ] && [ "$state" != "Z" ]
+}
+
+# Waits up to SECONDS (default 10) for the program to end and sets STATUS to its exit status.
+wait_program() {
+  local limit=${1:-10} i
+  for i in $(seq $((limit * 20))); do
+    program_running || break
+    sleep 0.05
+  done
+  if program_running; then
+    fail "the program did not end within $limit s"
+    kill -KILL "$PROG_PID" 2>/dev/null || true
+  fi
+  STATUS=0
+  wait "$PROG_PID" || STATUS=$?
+  PROG_PID=""
+}
+
+# Waits for the program's window to be mapped and sets W to its id.
+wait_window() {
+  local i
+  W=""
+  for i in $(seq 200); do
+    W=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1 || true)
+    if [ -n "$W" ]; then return 0; fi
+    if ! program_running; then break; fi
+    sleep 0.05
+  done
+  fail "no window titled Quorvane appeared"
+  echo "--- program output:" >&2
+  cat "$WORK/out" "$WORK/err" >&2 || true
+  exit 1
+}
+
+# Sends xdotool key names to the window. There is no window manager, so the window is given
+# the focus directly (windowactivate needs one); without the focus modifiers are lost.
+send_keys() {
+  xdotool windowfocus --sync "$W"
+  xdotool key --delay 30 "$@"
+}
+
+# Captures the window into $WORK/NAME.png.
+screenshot() {
+  import -window "$W" "$WORK/$1.png"
+}
+
+# How many pixels of an image are not black.
+lit_pixels() {
+  convert "$1" -colorspace gray -threshold 0 -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# How many pixels differ between two images of the same size.
+differing_pixels() {
+  compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# Width and height of an image, as WxH.
+image_size() {
+  identify -format '%wx%h' "$1"
+}
+
+# The parting text's first and last lines.
+expect_parting_text() {
+  local what=$1
+  # The answer is not echoed, so the first line follows the question on its line.
+  if ! grep -q "Seriously though, we're a bit strapped this month.$" "$WORK/out" ||
+    ! grep -q "^         how it turns out.$" "$WORK/out"; then
+    fail "$what: no parting text"
+    cat "$WORK/out" >&2
+  fi
+}
+
+expect_status() {
+  local what=$1 want=$2
+  if [ "$STATUS" != "$want" ]; then
+    fail "$what: exit status $STATUS, want $want"
+    cat "$WORK/err" >&2 || true
+  fi
+}

@@ -1,0 +1,70 @@
+# The real program in a real window: answer 3 (640 x 480), the window and its title, the walk
+# drawn and mirror-symmetric about the centre, letterboxing after a resize, Esc and the parting
+# text.
+source "$(dirname "$0")/lib.sh"
+
+start_xvfb
+
+log "answer 3: a 1280x960 window titled Quorvane"
+start_program 3
+wait_window
+size=$(xdotool getwindowgeometry "$W" | awk '/Geometry/ {print $2}')
+[ "$size" = "1280x960" ] || fail "window is $size, want 1280x960"
+title=$(xprop -id "$W" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/')
+[ "$title" = "Quorvane" ] || fail "title is '$title'"
+
+log "the help window holds the picture until a key: 1 closes it and selects lines"
+sleep 0.5
+send_keys 1
+sleep 1.5
+screenshot walk
+lit=$(lit_pixels "$WORK/walk.png")
+echo "lit pixels of the window: $lit"
+[ "$lit" -gt 40000 ] || fail "the walk is not drawn ($lit pixels lit)"
+
+log "the picture is mirror-symmetric about the centre (319, 239)"
+# The window is exactly twice the picture, so every picture pixel is a 2x2 block: sampling
+# gives the picture back. The point (x, y) mirrors to (638 - x, 478 - y), so the part that has
+# all four images on screen is columns 0..638 and rows 0..478. The walk goes on drawing while
+# the window is captured, and a refresh can come between two of a step's four images, so a
+# few pixels of the last steps may differ.
+convert "$WORK/walk.png" -sample 640x480! -crop 639x479+0+0 +repage "$WORK/picture.png"
+convert "$WORK/picture.png" -flop "$WORK/flop.png"
+convert "$WORK/picture.png" -flip "$WORK/flip.png"
+across=$(differing_pixels "$WORK/picture.png" "$WORK/flop.png")
+down=$(differing_pixels "$WORK/picture.png" "$WORK/flip.png")
+echo "pixels unlike their mirror image: $across left-right, $down top-bottom"
+[ "$across" -le 600 ] || fail "not symmetric left to right: $across pixels differ"
+[ "$down" -le 600 ] || fail "not symmetric top to bottom: $down pixels differ"
+
+log "crisp: every picture pixel is a whole 2x2 block of the window"
+convert "$WORK/walk.png" -sample 640x480! -scale 1280x960! "$WORK/blocks.png"
+blur=$(differing_pixels "$WORK/walk.png" "$WORK/blocks.png")
+[ "$blur" -eq 0 ] || fail "$blur window pixels are not whole copies of a picture pixel"
+
+log "resized to 1200x600 the picture is 800x600 between black bars"
+xdotool windowsize "$W" 1200 600
+sleep 0.5
+screenshot wide
+[ "$(image_size "$WORK/wide.png")" = "1200x600" ] || fail "window did not resize"
+convert "$WORK/wide.png" -crop 200x600+0+0 +repage "$WORK/bar-left.png"
+convert "$WORK/wide.png" -crop 200x600+1000+0 +repage "$WORK/bar-right.png"
+convert "$WORK/wide.png" -crop 800x600+200+0 +repage "$WORK/wide-picture.png"
+[ "$(lit_pixels "$WORK/bar-left.png")" -eq 0 ] || fail "left bar is not black"
+[ "$(lit_pixels "$WORK/bar-right.png")" -eq 0 ] || fail "right bar is not black"
+wide_lit=$(lit_pixels "$WORK/wide-picture.png")
+[ "$wide_lit" -gt 40000 ] || fail "no picture between the bars ($wide_lit pixels lit)"
+# Its left and right edges reach the bars: the picture fills the 4:3 box.
+convert "$WORK/wide-picture.png" -crop 4x600+0+0 +repage "$WORK/edge-left.png"
+convert "$WORK/wide-picture.png" -crop 4x600+796+0 +repage "$WORK/edge-right.png"
+[ "$(lit_pixels "$WORK/edge-left.png")" -gt 0 ] || fail "picture does not reach the left bar"
+[ "$(lit_pixels "$WORK/edge-right.png")" -gt 0 ] || fail "picture does not reach the right bar"
+
+log "Esc ends the program: status 0 and the parting text"
+send_keys Escape
+wait_program
+expect_status "Esc" 0
+expect_parting_text "Esc"
+if xdotool search --name '^Quorvane$' >/dev/null 2>&1; then fail "window still there"; fi
+
+finish

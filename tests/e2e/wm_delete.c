@@ -1,0 +1,35 @@
+/* Asks an X window to close, as a window manager does when its close button is pressed: a
+ * WM_PROTOCOLS client message carrying WM_DELETE_WINDOW. Under Xvfb there is no window manager
+ * to do it. Usage: wm_delete WINDOW-ID (decimal or 0x hex); DISPLAY says which server. */
+#include <X11/Xlib.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: wm_delete WINDOW-ID\n");
+    return 2;
+  }
+  char* end = NULL;
+  const unsigned long window = strtoul(argv[1], &end, 0);
+  if (end == argv[1] || *end != '\0' || window == 0) {
+    fprintf(stderr, "wm_delete: not a window id: %s\n", argv[1]);
+    return 2;
+  }
+  Display* display = XOpenDisplay(NULL);
+  if (display == NULL) {
+    fprintf(stderr, "wm_delete: cannot open display\n");
+    return 1;
+  }
+  XEvent event = {0};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = (Window)window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+  event.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(display, (Window)window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return sent != 0 ? 0 : 1;
+}
