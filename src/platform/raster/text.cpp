@@ -29,9 +29,18 @@ struct Scale {
   int64_t mx, dx, my, dy;  // dx and dy are positive
 };
 
-// u * m / d rounded down, so that every pixel of a character lies in the box of its extents.
+// u * m / d rounded down.
 int64_t scaled(int64_t u, int64_t m, int64_t d) {
   const int64_t p = u * m;
+  return p >= 0 ? p / d : -((-p + d - 1) / d);
+}
+
+// A stroke vertex's pixel. Shrunk, a font unit is sampled at its middle rather than its top-left
+// edge, so that the three strokes of a triplex stem do not all collapse onto one side; the
+// first unit stays on the text's first pixel. Enlarged, units map to pixels exactly.
+int64_t vertex(int64_t u, int64_t m, int64_t d) {
+  const int64_t bias = m > 0 && m < d ? (d - m) / 2 : 0;
+  const int64_t p = u * m + bias;
   return p >= 0 ? p / d : -((-p + d - 1) / d);
 }
 
@@ -76,8 +85,8 @@ int draw_stroked(const StrokedFont& f, const Scale& k, int64_t x, int64_t y, con
     int px = 0;
     int py = 0;
     for (uint32_t i = 0; i < g.count; ++i, ++p) {
-      const int nx = to_pixel(x + scaled(pen + p->x, k.mx, k.dx));
-      const int ny = to_pixel(y + scaled(p->y, k.my, k.dy));
+      const int nx = to_pixel(x + vertex(pen + p->x, k.mx, k.dx));
+      const int ny = to_pixel(y + vertex(p->y, k.my, k.dy));
       if (!p->pen_up) written += raster::draw_line(px, py, nx, ny, clip, c, COPY_PUT);
       px = nx;
       py = ny;
