@@ -593,6 +593,40 @@ TEST_F(RasterTest, ImagesAtTheEndsOfTheRange) {
   EXPECT_TRUE(lit_all().empty());
 }
 
+// Images of random size and place, some larger than the screen, put back anywhere in each of
+// the five operations: drawn exactly when the screen-clipping rule allows, never past the page.
+TEST_F(RasterTest, RandomImagesFollowTheScreenClippingRule) {
+  std::mt19937 gen(9);
+  std::uniform_int_distribution<int> source(-900, 1500), place(-40, 660), extent(0, 1200);
+  setfillstyle(SOLID_FILL, 5);
+  int drawn_cases = 0;
+  for (int i = 0; i < 200; ++i) {
+    setviewport(0, 0, getmaxx(), getmaxy(), 1);
+    bar(0, 0, getmaxx(), getmaxy());
+    const int l = source(gen), t = source(gen);
+    const int r = l + (i % 2 ? extent(gen) : extent(gen) / 20), b = t + extent(gen) / 4;
+    const std::vector<uint8_t> image = grab(r, b, l, t);
+    const int w = r - l + 1, h = b - t + 1;
+    cleardevice();
+    const int vl = i % 5 * 20, vt = i % 3 * 30;
+    setviewport(vl, vt, getmaxx(), getmaxy(), 1);
+    const int x = place(gen) - vl, y = place(gen) - vt, op = i % 5;
+    putimage(x, y, image.data(), op);
+    const int sx = vl + x, sy = vt + y;
+    const bool drawn = sx >= 0 && sy >= 0 && sx + w - 1 <= getmaxx() && sy <= getmaxy();
+    // On a blank screen, copy, XOR and OR show the image's lit pixels in the rows that fit;
+    // AND shows nothing, inverted copy the complement.
+    const int rows = drawn ? std::min(h, getmaxy() + 1 - sy) : 0;
+    int image_lit = 0;
+    for (int p = 0; p < w * rows; ++p) image_lit += image[4 + p] != 0;
+    const int want = !drawn ? 0 : op == AND_PUT ? 0 : op == NOT_PUT ? w * rows : image_lit;
+    drawn_cases += drawn;
+    ASSERT_EQ(lit_pixels(0), want) << "case " << i << ": " << w << " x " << h << " at " << sx << ","
+                                   << sy << ", operation " << op;
+  }
+  EXPECT_GT(drawn_cases, 40) << "the cases exercise drawing, not only refusal";
+}
+
 // ---- Palette, colours and pages ---------------------------------------------------------------
 
 TEST_F(RasterTest, PaletteAndBackgroundColour) {
@@ -898,6 +932,57 @@ TEST_F(MirrorTest, FiguresAtTheFourMirrorImagesAreExactMirrorImages) {
 }
 
 // ---- Extreme arguments ------------------------------------------------------------------------
+
+// Random figures of every kind, with arguments near the viewport or anywhere in the 16-bit range:
+// with clipping on, not one pixel lands outside the viewport, and no call takes long.
+TEST_F(RasterTest, NoFigureDrawsOutsideAClippingViewport) {
+  std::mt19937 gen(5);
+  std::uniform_int_distribution<int> near(-80, 160), wide(-32768, 32767), pick(0, 6);
+  std::uniform_int_distribution<int> corner(0, 560), size(0, 70), angle(-800, 800);
+  auto arg = [&](int i) { return i % 3 == 0 ? wide(gen) : near(gen); };
+  const std::vector<uint8_t>& page = headless::page(0);
+  for (int i = 0; i < 700; ++i) {
+    setviewport(0, 0, getmaxx(), getmaxy(), 1);
+    cleardevice();
+    const int l = corner(gen), t = std::min(corner(gen), getmaxy() - 71);
+    const int r = l + size(gen), b = t + size(gen);
+    setviewport(l, t, r, b, 1);
+    setcolor(i % 15 + 1);
+    setfillstyle(SOLID_FILL, i % 7 + 1);
+    setwritemode(i % 2);
+    const int kind = pick(gen);
+    const int a = arg(i), c = arg(i), d = arg(i), e = arg(i);
+    const int64_t t0 = headless::now_ns();
+    switch (kind) {
+      case 0:
+        line(a, c, d, e);
+        break;
+      case 1:
+        rectangle(a, c, d, e);
+        break;
+      case 2:
+        circle(a, c, d);
+        break;
+      case 3:
+        arc(a, c, angle(gen), angle(gen), d);
+        break;
+      case 4:
+        fillellipse(a, c, d, e);
+        break;
+      case 5:
+        bar(a, c, d, e);
+        break;
+      default:
+        putpixel(a, c, d);
+        break;
+    }
+    ASSERT_LT(headless::now_ns() - t0, kSecond) << "case " << i;
+    const auto total = std::count_if(page.begin(), page.end(), [](uint8_t v) { return v != 0; });
+    ASSERT_EQ(static_cast<std::size_t>(total), lit_in(l, t, r, b).size())
+        << "case " << i << ", figure " << kind << " (" << a << ", " << c << ", " << d << ", " << e
+        << ") in viewport " << l << "," << t << "," << r << "," << b;
+  }
+}
 
 // Nothing the program can pass crashes, overflows or hangs the rasteriser, in real or in
 // emulated time; what shows on the screen is the visible part of the figure.
