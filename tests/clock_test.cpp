@@ -274,12 +274,19 @@ class SteppedClock : public headless::Headless {
   double real = 100.0;
   double stall_at_present = 0.0;  // real seconds a present takes
   std::vector<double> waits;
+  // Until the first stall, real time `origin` stands for emulated time 0: a picture of emulated
+  // time e belongs to real time origin + e.
+  double origin = real;
+  bool present_came_early = false;
   double now() override { return real; }
   void wait_until(double moment) override {
     waits.push_back(moment);
     real = std::max(real, moment);
   }
   void present(const Frame& f) override {
+    if (stall_at_present == 0.0 && real + 1e-9 < origin + headless::now_ns() * 1e-9) {
+      present_came_early = true;
+    }
     Headless::present(f);
     real += stall_at_present;
   }
@@ -298,6 +305,7 @@ TEST_F(ClockTest, PacerKeepsEmulatedTimeWithRealTime) {
   delay(1000);
   EXPECT_NEAR(b.real - real0, 1.0, 1.5 / 60) << "one emulated second took one real second";
   EXPECT_GE(b.waits.size(), 59u);
+  EXPECT_FALSE(b.present_came_early) << "a picture is shown once its moment has come";
 
   // A present that blocks for half a second: emulated time does not race to catch up; the
   // refreshes after it are paced from the moment it ended.

@@ -21,7 +21,9 @@ int64_t g_emu_base = 0;
 
 }  // namespace
 
-void mark_dirty() { g_dirty = true; }
+void mark_dirty() {
+  g_dirty = true;
+}
 
 void reset() {
   emu_ns = 0;
@@ -30,16 +32,12 @@ void reset() {
   g_started = false;
 }
 
+// Sleeps until real time has caught up with emulated time, then shows the picture of this
+// moment and takes in the events that came meanwhile, so that a picture is never shown early
+// and a key waits at most one refresh.
 void tick() {
   next_tick = (emu_ns / kRefresh + 1) * kRefresh;
   Backend& b = backend();
-  if (g_dirty && raster::state().open) {
-    Frame f;
-    raster::visual_frame(&f);
-    b.present(f);
-    g_dirty = false;
-  }
-  b.pump(keyboard());
 
   const double now = b.now();
   if (!g_started) {
@@ -57,6 +55,14 @@ void tick() {
     g_real_base = now;
     g_emu_base = emu_ns;
   }
+
+  if (g_dirty && raster::state().open) {
+    Frame f;
+    raster::visual_frame(&f);
+    b.present(f);
+    g_dirty = false;
+  }
+  b.pump(keyboard());
 }
 
 }  // namespace qv::clock
