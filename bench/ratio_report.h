@@ -1,0 +1,93 @@
+// ratio_report.h: the benchmarks' console output plus a closing table of ratios. Every
+// benchmark is named "kind/implementation" and counts the figures it draws as items; at the end
+// each kind's "ours" rate is set against every other implementation of the same kind, with the
+// goal that kind must meet. Ratios are taken within one run, since absolute times drift on a
+// shared machine.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qv::bench {
+
+// What "ours" must reach against one other implementation: at least `min_ratio` times its rate.
+struct Goal {
+  std::string implementation;
+  double min_ratio;
+  const char* wording;  // how the goal reads in the table
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RatioReporter(std::vector<Goal> goals) : goals_(std::move(goals)) {}
+
+  void ReportRuns(const std::vector<Run>& reports) override {
+    ConsoleReporter::ReportRuns(reports);
+    for (const Run& r : reports) {
+      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+      const auto it = r.counters.find("items_per_second");
+      if (it == r.counters.end()) continue;
+      const std::string name = r.benchmark_name();
+      const auto slash = name.rfind('/');
+      if (slash == std::string::npos) continue;
+      const std::string kind = name.substr(0, slash);
+      if (!rates_.count(kind)) order_.push_back(kind);
+      rates_[kind][name.substr(slash + 1)] = it->second.value;
+    }
+  }
+
+  // Prints the table; returns how many goals were missed.
+  int print_summary() const {
+    int missed = 0;
+    std::printf("\n%-28s %14s  %-12s %14s %10s  %s\n", "figure", "ours/s", "against", "its/s",
+                "ours:its", "goal");
+    for (const std::string& kind : order_) {
+      const auto& impl = rates_.at(kind);
+      const auto ours = impl.find("ours");
+      if (ours == impl.end()) continue;
+      for (const auto& [name, rate] : impl) {
+        if (name == "ours") continue;
+        const double ratio = ours->second / rate;
+        const Goal* goal = find_goal(name);
+        const char* verdict = "";
+        if (goal != nullptr) {
+          verdict = ratio >= goal->min_ratio ? "met" : "MISSED";
+          if (ratio < goal->min_ratio) ++missed;
+        }
+        std::printf("%-28s %14.0f  %-12s %14.0f %10.2f  %s %s\n", kind.c_str(), ours->second,
+                    name.c_str(), rate, ratio, goal ? goal->wording : "", verdict);
+      }
+    }
+    std::fflush(stdout);
+    return missed;
+  }
+
+ private:
+  const Goal* find_goal(const std::string& implementation) const {
+    for (const Goal& g : goals_) {
+      if (g.implementation == implementation) return &g;
+    }
+    return nullptr;
+  }
+
+  std::vector<Goal> goals_;
+  std::vector<std::string> order_;
+  std::map<std::string, std::map<std::string, double>> rates_;
+};
+
+// The main of every benchmark program: the usual flags, then the runs, then the table.
+inline int run_with_summary(int argc, char** argv, std::vector<Goal> goals) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter(std::move(goals));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_summary();
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace qv::bench
