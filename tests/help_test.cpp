@@ -4,6 +4,8 @@
 
 #include "ui/help.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 

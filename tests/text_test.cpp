@@ -2,6 +2,7 @@
 // 8 x 8 bitmap font, clipping, copy mode, emulated cost and the fallback when the stroked font
 // cannot be had.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -3,6 +3,7 @@
 
 #include "ui/window.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
