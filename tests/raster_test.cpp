@@ -789,7 +789,8 @@ TEST_F(StartupTest, FailingDisplayIsReportedWithTheBackendsReason) {
     std::string want_in_message;
   };
   const Case cases[] = {
-      {"no display, detected", false, "", DETECT, 0, "No graphics display"},
+      {"no display, detected", false, "", DETECT, 0,
+       "No graphics display could be found (no display)"},
       {"no display, chosen mode", false, "", EGA, EGAHI, "(no display)"},
       {"window refused", true, "the desktop said no", VGA, VGAHI, "(the desktop said no)"},
   };
@@ -815,10 +816,18 @@ TEST_F(StartupTest, DetectgraphAnswersVgaHighOrNotDetected) {
   detectgraph(&driver, &mode);
   EXPECT_EQ(driver, VGA);
   EXPECT_EQ(mode, VGAHI);
+  EXPECT_FALSE(hl->is_open) << "detection opens nothing";
   hl->display = false;
   detectgraph(&driver, &mode);
   EXPECT_EQ(driver, grNotDetected);
   EXPECT_EQ(graphresult(), grNotDetected);
+  EXPECT_FALSE(hl->is_open);
+
+  // As the start-up does it: detection, then initgraph with what detection answered.
+  initgraph(&driver, &mode, "");
+  const int16_t code = graphresult();
+  EXPECT_EQ(code, grNotDetected);
+  EXPECT_EQ(std::string(grapherrormsg(code)), "No graphics display could be found (no display)");
 }
 
 TEST_F(StartupTest, ClosegraphEndsDrawingUntilTheNextStart) {

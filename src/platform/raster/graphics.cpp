@@ -330,8 +330,19 @@ using raster::Rect;
 
 // ---- Start-up and shutdown -------------------------------------------------------------------
 
+// A display that can be opened is the VGA's best mode. Without one the backend is asked to open
+// anyway: it refuses at once and says why, and grapherrormsg passes that on.
 void detectgraph(int16_t* graphdriver, int16_t* graphmode) {
-  if (backend().has_display()) {
+  using raster::g_open_failure;
+  Backend& b = backend();
+  g_open_failure.clear();
+  bool found = b.has_display();
+  if (!found && b.open(640, 480, &g_open_failure)) {
+    b.close();
+    found = true;
+  }
+  if (found) {
+    g_open_failure.clear();
     *graphdriver = VGA;
     *graphmode = VGAHI;
     return;
@@ -342,10 +353,12 @@ void detectgraph(int16_t* graphdriver, int16_t* graphmode) {
 
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodriver*/) {
   using raster::g_open_failure;
-  g_open_failure.clear();
   if (*graphdriver == DETECT) {
     detectgraph(graphdriver, graphmode);
     if (*graphdriver < 0) return;
+  } else if (*graphdriver >= 0) {
+    // A failed detection handed on as the driver keeps its reason.
+    g_open_failure.clear();
   }
   int width = 640;
   int height = 0;
