@@ -40,18 +40,24 @@ bool scatter_has_room() {
   return cx != 1 && cy != 1;
 }
 
-// One point of a scatter: its offsets and colour drawn in that order, then the four mirror
-// images (+,+), (+,-), (-,+), (-,-). A colour below 0 puts the drawn colour; otherwise the
-// drawn colour is discarded and this one is put.
-void scatter_point(int color_override) {
+// One point of a scatter: its two offsets from the centre and its colour, drawn in that order.
+struct ScatterPoint {
+  int16_t x, y, color;
+};
+
+ScatterPoint next_scatter_point() {
   const int16_t x = wrap(rand() % wrap(cx - 1) + 1);
   const int16_t y = wrap(rand() % wrap(cy - 1) + 1);
   const int16_t color = wrap(rand() % 16);
-  const int c = color_override < 0 ? color : color_override;
-  putpixel(wrap(cx + x), wrap(cy + y), c);
-  putpixel(wrap(cx + x), wrap(cy - y), c);
-  putpixel(wrap(cx - x), wrap(cy + y), c);
-  putpixel(wrap(cx - x), wrap(cy - y), c);
+  return {x, y, color};
+}
+
+// The point's four mirror images about the centre, in the order (+,+), (+,-), (-,+), (-,-).
+void put_mirrored(const ScatterPoint& p, int color) {
+  putpixel(wrap(cx + p.x), wrap(cy + p.y), color);
+  putpixel(wrap(cx + p.x), wrap(cy - p.y), color);
+  putpixel(wrap(cx - p.x), wrap(cy + p.y), color);
+  putpixel(wrap(cx - p.x), wrap(cy - p.y), color);
 }
 
 // The outline of a diamond about the centre with these half-diagonals, top to right to bottom
@@ -78,14 +84,18 @@ void PutPixels() {
   pixelnum = wrap(rand() % 6000 + 2000);
   pixelseed = wrap(rand() % 5000);
   srand(static_cast<unsigned>(pixelseed));
-  for (int i = 0; i < pixelnum; ++i) scatter_point(-1);
+  for (int i = 0; i < pixelnum; ++i) {
+    const ScatterPoint p = next_scatter_point();
+    put_mirrored(p, p.color);
+  }
   reseed_from_clock();
 }
 
 void GetPixels() {
   if (!scatter_has_room()) return;
   srand(static_cast<unsigned>(pixelseed));
-  for (int i = 0; i < pixelnum; ++i) scatter_point(0);
+  // The same draws as the scatter, its colour drawn too but not used.
+  for (int i = 0; i < pixelnum; ++i) put_mirrored(next_scatter_point(), 0);
   reseed_from_clock();
 }
 
