@@ -14,11 +14,13 @@
 
 namespace qv::bench {
 
-// What "ours" must reach against one other implementation: at least `min_ratio` times its rate.
+// What "ours" must reach against one other implementation: at least `min_ratio` times its rate,
+// for every kind whose name begins with `kind_prefix` (empty: every kind).
 struct Goal {
   std::string implementation;
   double min_ratio;
   const char* wording;  // how the goal reads in the table
+  std::string kind_prefix = "";
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -52,7 +54,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       for (const auto& [name, rate] : impl) {
         if (name == "ours") continue;
         const double ratio = ours->second / rate;
-        const Goal* goal = find_goal(name);
+        const Goal* goal = find_goal(kind, name);
         const char* verdict = "";
         if (goal != nullptr) {
           verdict = ratio >= goal->min_ratio ? "met" : "MISSED";
@@ -67,9 +69,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  const Goal* find_goal(const std::string& implementation) const {
+  const Goal* find_goal(const std::string& kind, const std::string& implementation) const {
     for (const Goal& g : goals_) {
-      if (g.implementation == implementation) return &g;
+      if (g.implementation == implementation && kind.rfind(g.kind_prefix, 0) == 0) return &g;
     }
     return nullptr;
   }

@@ -15,6 +15,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/sdl/frame_argb.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace qv {
@@ -228,17 +229,10 @@ class SdlBackend : public Backend {
     if (frame.width != picture_w_ || frame.height != picture_h_) {
       if (!create_picture(frame.width, frame.height)) return;
     }
-    uint32_t lut[16];
-    for (int i = 0; i < 16; ++i) lut[i] = 0xFF000000u | frame.rgb[i];
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < frame.height; ++y) {
-      const uint8_t* src = frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width;
-      auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                              static_cast<std::ptrdiff_t>(y) * pitch);
-      for (int x = 0; x < frame.width; ++x) dst[x] = lut[src[x] & 15];
-    }
+    sdl::frame_to_argb(frame, pixels, pitch);
     SDL_UnlockTexture(picture_);
     show_picture();
   }
