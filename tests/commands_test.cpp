@@ -277,6 +277,19 @@ TEST_F(CommandsTest, LoopingCommandsRunUntilAKeyArrives) {
   }
 }
 
+TEST_F(CommandsTest, EscDuringALoopingCommandEndsItAndThenTheProgram) {
+  for (char k : {' ', 'Q', 'W', 'V'}) {
+    SCOPED_TRACE(std::string("command ") + k);
+    hl = &headless::install();
+    open_graphics(VGA, VGAMED);
+    hl->type(std::string{k});
+    hl->type_at(300 * kMs, "\x1b");
+    animate();
+    EXPECT_GE(headless::now_ns(), 300 * kMs);
+    EXPECT_FALSE(kbhit()) << "Esc was taken by the frame after the command";
+  }
+}
+
 TEST_F(CommandsTest, VibratesChangeOnlyTheEntriesChosenWithF) {
   struct Case {
     const char* name;
@@ -480,6 +493,22 @@ TEST_F(CommandsTest, HelpIsShownInTheStartingPaletteAndThePaletteInForceComesBac
   ASSERT_TRUE(kbhit());
   frame_step(s);
   EXPECT_EQ(s.dmode, 2) << "the key that closed the help is the next command";
+}
+
+// Closing the help window puts lines back in copy mode; M goes on from the kept writemode.
+TEST_F(CommandsTest, MAfterHelpTogglesFromTheKeptWriteMode) {
+  run_command(s, 'M');
+  ASSERT_EQ(headless::write_mode(), XOR_PUT);
+  hl->type("x");
+  run_command(s, '?');
+  getch();
+  EXPECT_EQ(headless::write_mode(), COPY_PUT);
+  EXPECT_EQ(s.writemode, 1);
+  run_command(s, 'M');
+  EXPECT_EQ(s.writemode, 0);
+  EXPECT_EQ(headless::write_mode(), COPY_PUT);
+  run_command(s, 'M');
+  EXPECT_EQ(headless::write_mode(), XOR_PUT);
 }
 
 // ---- Extended keys -----------------------------------------------------------------------------
