@@ -1,6 +1,6 @@
 # Shared by the end-to-end tests: each runs the real binary ($1) in a real X window under its own
 # Xvfb, drives it with xdotool, looks at it with ImageMagick, and leaves nothing running.
-# Sourced, not run.
+# Sourced, not run. With KEEP_E2E set, the screenshots and output are kept.
 
 set -euo pipefail
 
@@ -32,7 +32,7 @@ cleanup() {
     kill -TERM "$XVFB_PID" 2>/dev/null || true
     wait "$XVFB_PID" 2>/dev/null || true
   fi
-  if [ "$FAILURES" -ne 0 ] && [ -n "${KEEP_E2E:-}" ]; then
+  if [ -n "${KEEP_E2E:-}" ]; then
     echo "screenshots and output kept in $WORK" >&2
   else
     rm -rf "$WORK"

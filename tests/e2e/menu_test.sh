@@ -36,9 +36,16 @@ expect_walk() {
   [ "$across" -le 3000 ] || fail "$what: not symmetric left to right ($across pixels)"
 }
 
-for answer in 1 2; do
-  log "answer $answer: a 640x350 picture in the 1280x960 window"
-  walk_and_end "$answer" "mode$answer"
+# Under Xvfb GL is Mesa's CPU rasteriser, so the program chooses SDL's software renderer by
+# itself; answer 2 runs with the GL renderer named instead, so both paths are seen.
+for run in "1 software" "2 opengl"; do
+  read -r answer renderer <<<"$run"
+  log "answer $answer: a 640x350 picture in the 1280x960 window ($renderer renderer)"
+  if [ "$renderer" = opengl ]; then
+    walk_and_end "$answer" "mode$answer" SDL_RENDER_DRIVER=opengl
+  else
+    walk_and_end "$answer" "mode$answer"
+  fi
   [ "$(image_size "$WORK/mode$answer.png")" = "1280x960" ] || fail "answer $answer: window size"
   expect_walk "mode$answer" "answer $answer"
 done

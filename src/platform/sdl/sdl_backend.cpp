@@ -3,6 +3,7 @@
 // pacer sleeps on.
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <time.h>
 
 #include <atomic>
@@ -281,17 +282,26 @@ class SdlBackend : public Backend {
       w = fit.w;
       h = fit.h;
     }
-    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE);
-    if (window_ == nullptr) {
-      *why = SDL_GetError();
-      return false;
+    // Hidden until its renderer is settled, which can take a second window.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (window_ != nullptr) create_renderer();
+    // A GL that rasterises on the CPU (Mesa's llvmpipe without a GPU, under Xvfb, in many
+    // virtual machines) spends several times the CPU that SDL's own software renderer needs for
+    // the same picture, drawing straight into the window's framebuffer. Unless the user named a
+    // renderer, use that one there.
+    if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+        gl_renders_on_cpu(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      SDL_DestroyWindow(window_);
+      renderer_ = nullptr;
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      window_ =
+          SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+      if (window_ != nullptr) create_renderer();
     }
-    // Vsync where the renderer offers it; the pacer rebases when a blocked present makes real
-    // time run more than a refresh ahead, so it never holds emulated time back for long.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) {
+    if (window_ == nullptr || renderer_ == nullptr) {
       *why = SDL_GetError();
       return false;
     }
@@ -300,7 +310,35 @@ class SdlBackend : public Backend {
     targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     max_texture_w_ = info.max_texture_width > 0 ? info.max_texture_width : 16384;
     max_texture_h_ = info.max_texture_height > 0 ? info.max_texture_height : 16384;
+    SDL_ShowWindow(window_);
     return true;
+  }
+
+  // Vsync where the renderer offers it; the pacer rebases when a blocked present makes real time
+  // run more than a refresh ahead, so it never holds emulated time back for long.
+  void create_renderer() {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  }
+
+  // Whether the renderer draws with a GL whose rasteriser is software. Its context is current
+  // right after it has been made.
+  static bool gl_renders_on_cpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        std::string_view(info.name).substr(0, 6) != "opengl") {
+      return false;
+    }
+    using GetString = const GLubyte*(GLAPIENTRY*)(GLenum);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr) return false;
+    const GLubyte* name = get_string(GL_RENDERER);
+    if (name == nullptr) return false;
+    const std::string_view gl = reinterpret_cast<const char*>(name);
+    for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+      if (gl.find(soft) != std::string_view::npos) return true;
+    }
+    return false;
   }
 
   // The streaming texture the frames go into, black until the first present.
@@ -347,8 +385,11 @@ class SdlBackend : public Backend {
         source = target_;
       }
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // Black bars where the window is not 4:3.
+    if (dst.w != ow || dst.h != oh) {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopy(renderer_, source, nullptr, &dst);
     SDL_RenderPresent(renderer_);
   }
