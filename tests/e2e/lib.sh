@@ -18,10 +18,6 @@ FAILURES=0
 
 # No audio device of any kind unless a test asks for one: the tone is then silence.
 export SDL_AUDIODRIVER=none
-# In the sanitizer build: SDL's D-Bus connection and the GL and audio drivers it loads keep
-# allocations to the end, which LeakSanitizer reports as leaks and turns into exit status 1.
-# They are not the program's; its own code is leak-checked by the unit tests.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 cleanup() {
   if [ -n "$PROG_PID" ]; then
