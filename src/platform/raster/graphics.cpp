@@ -44,6 +44,7 @@ Rect intersect(const Rect& a, const Rect& b) {
 // taken k(i) = max(0, ceil((2·minor·i − major) / (2·major))) minor steps, and its error term is
 // 2·minor·(i + 1) − major − 2·major·k(i). That lets the walk start at the first step inside the
 // clip rectangle and stop after the last one, with no bounds test per pixel.
+//
 // The products of the closed form reach 2^66 for ends anywhere in the int range, so they are
 // taken in 128 bits; the walk itself needs only 64.
 __extension__ using Wide = __int128;
@@ -193,7 +194,6 @@ int64_t magnitude(int v) {
   return std::llabs(int64_t{v});
 }
 
-// Plots the outline pixels accepted by keep(ox, oy) in copy mode; returns pixels written.
 // What an outline did: the pixels it wrote, and the points it is charged for. Like a line, an
 // outline costs every point it takes, shown or not, once any of its bounding box can show.
 struct OutlineResult {
@@ -201,6 +201,8 @@ struct OutlineResult {
   int64_t points = 0;
 };
 
+// Plots the outline points accepted by keep(ox, oy) that lie in the clip rectangle, in copy
+// mode: the write mode applies to straight lines only.
 template <class Keep>
 OutlineResult draw_outline(int x, int y, int64_t rx, int64_t ry, Keep&& keep) {
   State& s = g_state;
