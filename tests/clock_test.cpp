@@ -85,12 +85,22 @@ TEST_F(ClockTest, DrawingTakesThePeriodMachinesTime) {
     hl = &headless::install();
     open_graphics(k.driver, k.mode);
 
-    EffectState s;
-    start_loop(s);
-    constexpr int kFrames = 15'000;
-    int64_t t0 = headless::now_ns();
-    for (int i = 0; i < kFrames; ++i) frame_step(s);
-    EXPECT_NEAR(kFrames / seconds_since(t0), 1500, 75) << "default walk of lines, frames/s";
+    // The walk from several clock seeds: its speed depends on where the point wanders.
+    constexpr int kFrames = 20'000;
+    int64_t walk_ns = 0;
+    int frames = 0;
+    for (long seed = 1; seed < 5 * 70'001; seed += 70'001) {
+      hl->clock_base = seed;
+      EffectState s;
+      start_loop(s);
+      const int64_t start = headless::now_ns();
+      for (int i = 0; i < kFrames; ++i) frame_step(s);
+      walk_ns += headless::now_ns() - start;
+      frames += kFrames;
+    }
+    EXPECT_NEAR(frames / (static_cast<double>(walk_ns) / kSecond), 1500, 75)
+        << "default walk of lines, frames/s";
+    int64_t t0 = 0;
 
     cleardevice();
     t0 = headless::now_ns();

@@ -11,12 +11,13 @@ namespace qv::clock {
 
 // The one place for the costs, in emulated nanoseconds. Tuned so that, in emulated time, the
 // default walk of lines runs about 1,500 frames a second in the 640 x 350 modes (four lines of
-// about 27 points each, and a keyboard poll), the diamond wipe of a 640 x 350 screen takes about
-// 1.5 s (1,976 lines, 489,060 points stepped), a whole screen scroll (25 calls) about 1 s, a
-// scatter of 5,000 points about 0.4 s and one palette pass of 16 entries about 1 ms.
+// about 29 points each on the long-run average, and a keyboard poll), the diamond wipe of a 640 x
+// 350 screen takes about 1.5 s (1,976 lines, 489,060 points stepped), a whole screen scroll (25
+// calls) about 1 s, a scatter of 5,000 points about 0.4 s and one palette pass of 16 entries about
+// 1 ms.
 constexpr int64_t kRefresh = 1'000'000'000 / 60;  // one display refresh
-constexpr int64_t kCallFigure = 93'000;           // line, rectangle, circle, arc, ellipse
-constexpr int64_t kPixelStroke = 2'700;           // each point of a line or outline
+constexpr int64_t kCallFigure = 86'000;           // line, rectangle, circle, arc, ellipse
+constexpr int64_t kPixelStroke = 2'720;           // each point of a line or outline
 constexpr int64_t kPixelFill = 50;                // each pixel of a bar, fill, clear
 constexpr int64_t kPixelImage = 100;              // each pixel of getimage / putimage
 constexpr int64_t kCallImage = 30'000;            // bar, getimage, putimage, clear
