@@ -585,14 +585,27 @@ TEST_F(BurstsTest, CentresFarOffTheScreenDrawSafely) {
 }
 
 // A bound of cx + cy = 32767, the largest 16-bit number, would never be passed by a 16-bit count:
-// the sweep ends all the same, its last band's colour in force.
+// the sweep ends all the same, its last band's colour in force. Most of its rings lie far off
+// the screen, and the sweep still ends in emulated seconds, not hours: a user waits it out.
 TEST_F(BurstsTest, WipeEndsAtTheLargestBound) {
-  open_graphics(EGA, EGAHI);
-  hl->time_limit_ns = int64_t{1} << 62;  // every ring is drawn, most of them far off the screen
-  cx = 32767;
-  cy = 0;
-  DiamondWipe();
-  EXPECT_EQ(getcolor(), (32767 / 8) % 15 + 1);
+  struct Centre {
+    int16_t cx, cy;
+  };
+  const Centre centres[] = {{32767, 0}, {16000, 16000}, {1000, 1000}, {-5000, 20000}};
+  for (const Centre& c : centres) {
+    SCOPED_TRACE("centre " + std::to_string(c.cx) + ", " + std::to_string(c.cy));
+    hl = &headless::install();
+    open_graphics(EGA, EGAHI);
+    cx = c.cx;
+    cy = c.cy;
+    const int64_t t0 = headless::now_ns();
+    DiamondWipe();
+    const double seconds = static_cast<double>(headless::now_ns() - t0) * 1e-9;
+    EXPECT_LT(seconds, 30.0) << "emulated seconds of the sweep";
+    if (c.cx + c.cy >= 0) {
+      EXPECT_EQ(getcolor(), ((c.cx + c.cy) / 8) % 15 + 1);
+    }
+  }
 }
 
 // ---- Emulated time ---------------------------------------------------------------------------

@@ -122,7 +122,8 @@ TEST_F(ClockTest, DrawingTakesThePeriodMachinesTime) {
 }
 
 // A line is charged for its whole length once any of it can show: the period library stepped
-// every point and tested it against the viewport. Wholly outside, it costs only the call.
+// every point and tested it against the viewport; hidden points count up to a screen's length
+// (640 here). A line that never shows costs only the call.
 TEST_F(ClockTest, LineCostsItsWholeLengthOnceAnyOfItCanShow) {
   open_graphics(VGA, VGAHI);
   struct Case {
@@ -131,8 +132,11 @@ TEST_F(ClockTest, LineCostsItsWholeLengthOnceAnyOfItCanShow) {
     int64_t want_points;
   };
   const Case cases[] = {{"on the screen", 0, 0, 99, 10, 100},
-                        {"mostly off the screen", -900, 5, 99, 5, 1000},
+                        {"half off the screen", -500, 5, 99, 5, 600},
+                        {"mostly off the screen", -900, 5, 99, 5, 100 + 640},
+                        {"from far off the screen", -30000, 5, 99, 5, 100 + 640},
                         {"wholly off the screen", -900, 5, -1, 5, 0},
+                        {"past the corner, never showing", -10, 5, 5, -10, 0},
                         {"one point", 3, 3, 3, 3, 1}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

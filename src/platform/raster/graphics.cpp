@@ -319,9 +319,11 @@ int draw_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode
   return walk_line(x0, y0, x1, y1, r, c, mode);
 }
 
-int64_t line_steps(int x0, int y0, int x1, int y1, const Rect& r) {
-  if (line_outside(x0, y0, x1, y1, r)) return 0;
-  return std::max(std::llabs(int64_t{x1} - x0), std::llabs(int64_t{y1} - y0)) + 1;
+int64_t line_steps(int x0, int y0, int x1, int y1, const Rect& r, int written) {
+  if (written == 0 || line_outside(x0, y0, x1, y1, r)) return 0;
+  const int64_t all = std::max(std::llabs(int64_t{x1} - x0), std::llabs(int64_t{y1} - y0)) + 1;
+  const int64_t reach = std::max(g_state.width, g_state.height);
+  return written + std::min(all - written, reach);
 }
 
 }  // namespace raster
@@ -641,7 +643,7 @@ void line(int x1, int y1, int x2, int y2) {
       raster::draw_line(ax, ay, bx, by, clip, colour_number(g_state.color), g_state.write_mode);
   if (n > 0) g_state.touched();
   clock::charge(clock::kCallFigure +
-                raster::line_steps(ax, ay, bx, by, clip) * clock::kPixelStroke);
+                raster::line_steps(ax, ay, bx, by, clip, n) * clock::kPixelStroke);
 }
 
 // Four edges that share no pixel, so a rectangle drawn twice in XOR mode leaves nothing.
@@ -664,8 +666,9 @@ void rectangle(int left, int top, int right, int bottom) {
   int n = 0;
   int64_t steps = 0;
   auto edge = [&](int x0, int y0, int x1, int y1) {
-    n += raster::draw_line(x0, y0, x1, y1, clip, c, mode);
-    steps += raster::line_steps(x0, y0, x1, y1, clip);
+    const int written = raster::draw_line(x0, y0, x1, y1, clip, c, mode);
+    n += written;
+    steps += raster::line_steps(x0, y0, x1, y1, clip, written);
   };
   edge(l, t, r, t);
   if (b != t) edge(l, b, r, b);

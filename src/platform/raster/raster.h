@@ -91,10 +91,14 @@ inline void plot(uint8_t* p, uint8_t c, int mode) {
 
 // A line in screen coordinates, clipped to r, in colour c and write mode; returns pixels written.
 int draw_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode);
-// The points a line is charged for: the period library stepped a line from end to end and
-// tested each point against the viewport, so a line costs its whole length as soon as any of
-// its bounding box meets r, and nothing when it lies wholly outside.
-int64_t line_steps(int x0, int y0, int x1, int y1, const Rect& r);
+// The points a line is charged for, `written` of them drawn: the period library stepped a line
+// from end to end and tested each point against the viewport, so a line that shows costs its
+// drawn points and its hidden ones, and one that never shows costs nothing beyond the call.
+// Hidden points count up to a screen's length only: the library skipped the rest of a run that
+// could never come back on screen, so a line from a centre far off the screen (the C key moves
+// it without bound) costs no more than one that starts at the edge, and a sweep about such a
+// centre ends in seconds, not hours.
+int64_t line_steps(int x0, int y0, int x1, int y1, const Rect& r, int written);
 
 // Fills the frame handed to the backend at a present.
 void visual_frame(Frame* f);
