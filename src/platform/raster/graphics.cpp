@@ -84,6 +84,22 @@ void steps_within(int64_t c0, int step, int64_t lo, int64_t hi, int64_t* first, 
   }
 }
 
+// The walk itself, from the page offset of step `first` with error term err, in one write
+// mode: one offset step along the major axis per pixel and one along the minor axis whenever
+// the error term says so.
+template <int kMode>
+void walk_steps(uint8_t* base, std::ptrdiff_t at, int64_t n, std::ptrdiff_t ma_ptr,
+                std::ptrdiff_t mi_ptr, int64_t err, const LineWalk& w, uint8_t c) {
+  for (int64_t i = 0; i < n; ++i, at += ma_ptr) {
+    plot(base + at, c, kMode);
+    if (err > 0) {
+      at += mi_ptr;
+      err -= 2 * w.major;
+    }
+    err += 2 * w.minor;
+  }
+}
+
 // Walks the line's pixels that lie in r (all of them when r holds both ends).
 int walk_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode) {
   State& s = g_state;
@@ -100,40 +116,43 @@ int walk_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode
   const int64_t mi_lo = x_major ? r.top : r.left, mi_hi = x_major ? r.bottom : r.right;
 
   int64_t first = 0, last = w.major;
-  int64_t a = 0, b = 0;
-  steps_within(ma0, ma_step, ma_lo, ma_hi, &a, &b);
-  first = std::max(first, a);
-  last = std::min(last, b);
-  if (first > last) return 0;
-  if (w.major > 0) {
-    int64_t ka = 0, kb = 0;
-    steps_within(mi0, mi_step, mi_lo, mi_hi, &ka, &kb);
-    first = std::max(first, w.first_reaching(ka, first, last));
-    last = std::min(last, w.first_reaching(kb + 1, first, last) - 1);
+  int64_t k = 0;                        // minor steps taken before step `first`
+  int64_t err = 2 * w.minor - w.major;  // the error term before step `first`
+  // With both ends inside every step is inside; otherwise the closed form finds the first and
+  // the last step that are.
+  if (!r.contains(x0, y0) || !r.contains(x1, y1)) {
+    int64_t a = 0, b = 0;
+    steps_within(ma0, ma_step, ma_lo, ma_hi, &a, &b);
+    first = std::max(first, a);
+    last = std::min(last, b);
     if (first > last) return 0;
-  } else if (!r.contains(x0, y0)) {
-    return 0;
+    if (w.major > 0) {
+      int64_t ka = 0, kb = 0;
+      steps_within(mi0, mi_step, mi_lo, mi_hi, &ka, &kb);
+      first = std::max(first, w.first_reaching(ka, first, last));
+      last = std::min(last, w.first_reaching(kb + 1, first, last) - 1);
+      if (first > last) return 0;
+    } else if (!r.contains(x0, y0)) {
+      return 0;
+    }
+    k = w.minor_steps(first);
+    err = w.error_at(first, k);
   }
 
   // Pointer steps along the two axes.
   const std::ptrdiff_t pitch = s.width;
   const std::ptrdiff_t ma_ptr = x_major ? ma_step : ma_step * pitch;
   const std::ptrdiff_t mi_ptr = x_major ? mi_step * pitch : mi_step;
-  const int64_t k = w.minor_steps(first);
   const int64_t px = x_major ? ma0 + ma_step * first : mi0 + mi_step * k;
   const int64_t py = x_major ? mi0 + mi_step * k : ma0 + ma_step * first;
-  uint8_t* base = s.page_data();
-  std::ptrdiff_t at = py * pitch + px;
-  int64_t err = w.error_at(first, k);
-  for (int64_t i = first; i <= last; ++i, at += ma_ptr) {
-    plot(base + at, c, mode);
-    if (err > 0) {
-      at += mi_ptr;
-      err -= 2 * w.major;
-    }
-    err += 2 * w.minor;
+  const std::ptrdiff_t at = py * pitch + px;
+  const int64_t n = last - first + 1;
+  if (mode == 1) {
+    walk_steps<1>(s.page_data(), at, n, ma_ptr, mi_ptr, err, w, c);
+  } else {
+    walk_steps<0>(s.page_data(), at, n, ma_ptr, mi_ptr, err, w, c);
   }
-  return static_cast<int>(last - first + 1);
+  return static_cast<int>(n);
 }
 
 // The first-quadrant points (x >= 0, y >= 0) of an ellipse outline by the midpoint method, from
@@ -245,7 +264,16 @@ class ArcFilter {
     // The centre of a radius-0 arc has no angle: it is always drawn.
     if (full_ || (ox == 0 && oy == 0)) return true;
     const int64_t up = -int64_t{oy};
-    const double phi = quadrant_angle(std::llabs(ox), std::llabs(up));
+    // The outline gives each quadrant point's four mirror images in a row: their angle within
+    // the quadrant is the same, so it is worked out once.
+    const int64_t ax = std::llabs(ox);
+    const int64_t au = std::llabs(up);
+    if (ax != last_ax_ || au != last_au_) {
+      last_ax_ = ax;
+      last_au_ = au;
+      last_phi_ = quadrant_angle(ax, au);
+    }
+    const double phi = last_phi_;
     // theta = phi, 180 - phi, 180 + phi or 360 - phi by quadrant; test theta and theta + 360.
     if (ox >= 0 && up >= 0) return within(phi, s_, e_) || within(phi, s_ - 360, e_ - 360);
     if (ox < 0 && up >= 0)
@@ -269,6 +297,8 @@ class ArcFilter {
   int64_t rx_, ry_;
   bool full_ = false;
   int64_t s_ = 0, e_ = 0;
+  mutable int64_t last_ax_ = -1, last_au_ = -1;
+  mutable double last_phi_ = 0.0;
 };
 
 void fill_rect(const Rect& area, uint8_t c) {
@@ -276,6 +306,22 @@ void fill_rect(const Rect& area, uint8_t c) {
   const int w = area.right - area.left + 1;
   uint8_t* row = s.page_data() + static_cast<std::ptrdiff_t>(area.top) * s.width + area.left;
   for (int y = area.top; y <= area.bottom; ++y, row += s.width) std::memset(row, c, w);
+}
+
+// One row of an image combined into the page. Each operation works on every byte alone, so a
+// 64-bit word takes eight pixels at once.
+template <class Op>
+void combine_row(uint8_t* dst, const uint8_t* src, int w, Op op) {
+  int i = 0;
+  for (; i + 8 <= w; i += 8) {
+    uint64_t d = 0;
+    uint64_t v = 0;
+    std::memcpy(&d, dst + i, sizeof d);
+    std::memcpy(&v, src + i, sizeof v);
+    d = op(d, v);
+    std::memcpy(dst + i, &d, sizeof d);
+  }
+  for (; i < w; ++i) dst[i] = static_cast<uint8_t>(op(uint64_t{dst[i]}, uint64_t{src[i]}));
 }
 
 struct ImageHeader {
@@ -842,16 +888,17 @@ void putimage(int left, int top, const void* bitmap, int op) {
       const uint8_t* row = src + static_cast<std::ptrdiff_t>(y) * w;
       switch (op) {
         case XOR_PUT:
-          for (int i = 0; i < w; ++i) dst[i] ^= row[i];
+          raster::combine_row(dst, row, w, [](uint64_t d, uint64_t v) { return d ^ v; });
           break;
         case OR_PUT:
-          for (int i = 0; i < w; ++i) dst[i] |= row[i];
+          raster::combine_row(dst, row, w, [](uint64_t d, uint64_t v) { return d | v; });
           break;
         case AND_PUT:
-          for (int i = 0; i < w; ++i) dst[i] &= row[i];
+          raster::combine_row(dst, row, w, [](uint64_t d, uint64_t v) { return d & v; });
           break;
         case NOT_PUT:
-          for (int i = 0; i < w; ++i) dst[i] = static_cast<uint8_t>(~row[i] & 15);
+          raster::combine_row(dst, row, w,
+                              [](uint64_t, uint64_t v) { return ~v & 0x0F0F0F0F0F0F0F0Fu; });
           break;
         default:
           std::memcpy(dst, row, w);
