@@ -1,6 +1,6 @@
 # The real program in a real window: answer 3 (640 x 480), the window and its title, the walk
-# drawn and mirror-symmetric about the centre, letterboxing after a resize, Esc and the parting
-# text.
+# drawn, crisp and mirror-symmetric about the centre, letterboxing after a resize, Esc and the
+# parting text.
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb
@@ -17,25 +17,30 @@ log "the help window holds the picture until a key: 1 closes it and selects line
 sleep 0.5
 send_keys 1
 sleep 1.5
+# Back quote: draw nothing, so the picture holds still for the checks.
+send_keys grave
+sleep 0.3
 screenshot walk
 lit=$(lit_pixels "$WORK/walk.png")
 echo "lit pixels of the window: $lit"
 [ "$lit" -gt 40000 ] || fail "the walk is not drawn ($lit pixels lit)"
+sleep 0.3
+screenshot still
+[ "$(differing_pixels "$WORK/walk.png" "$WORK/still.png")" -eq 0 ] ||
+  fail "the picture still changes after back quote (draw nothing)"
 
-log "the picture is mirror-symmetric about the centre (319, 239)"
+log "the picture is exactly mirror-symmetric about the centre (319, 239)"
 # The window is exactly twice the picture, so every picture pixel is a 2x2 block: sampling
 # gives the picture back. The point (x, y) mirrors to (638 - x, 478 - y), so the part that has
-# all four images on screen is columns 0..638 and rows 0..478. The walk goes on drawing while
-# the window is captured, and a refresh can come between two of a step's four images, so a
-# few pixels of the last steps may differ.
+# all four images on screen is columns 0..638 and rows 0..478.
 convert "$WORK/walk.png" -sample 640x480! -crop 639x479+0+0 +repage "$WORK/picture.png"
 convert "$WORK/picture.png" -flop "$WORK/flop.png"
 convert "$WORK/picture.png" -flip "$WORK/flip.png"
 across=$(differing_pixels "$WORK/picture.png" "$WORK/flop.png")
 down=$(differing_pixels "$WORK/picture.png" "$WORK/flip.png")
 echo "pixels unlike their mirror image: $across left-right, $down top-bottom"
-[ "$across" -le 600 ] || fail "not symmetric left to right: $across pixels differ"
-[ "$down" -le 600 ] || fail "not symmetric top to bottom: $down pixels differ"
+[ "$across" -eq 0 ] || fail "not symmetric left to right: $across pixels differ"
+[ "$down" -eq 0 ] || fail "not symmetric top to bottom: $down pixels differ"
 
 log "crisp: every picture pixel is a whole 2x2 block of the window"
 convert "$WORK/walk.png" -sample 640x480! -scale 1280x960! "$WORK/blocks.png"
