@@ -256,14 +256,23 @@ class ArcFilter {
     int64_t span = int64_t{a1} - a0;
     full_ = span >= 360;
     if (span < 0) span = ((span % 360) + 360) % 360;
-    s_ = ((int64_t{a0} % 360) + 360) % 360;
-    e_ = s_ + span;
+    const int64_t s = ((int64_t{a0} % 360) + 360) % 360;
+    const int64_t e = s + span;
+    // theta = phi, 180 - phi, 180 + phi or 360 - phi by quadrant; theta and theta + 360 are
+    // tested, which gives each quadrant two ranges of phi.
+    quadrants_[0] = Quadrant(s, e, s - 360, e - 360);
+    quadrants_[1] = Quadrant(180 - e, 180 - s, 540 - e, 540 - s);
+    quadrants_[2] = Quadrant(s - 180, e - 180, s - 540, e - 540);
+    quadrants_[3] = Quadrant(360 - e, 360 - s, 720 - e, 720 - s);
   }
 
   bool operator()(int ox, int oy) const {
     // The centre of a radius-0 arc has no angle: it is always drawn.
     if (full_ || (ox == 0 && oy == 0)) return true;
     const int64_t up = -int64_t{oy};
+    const Quadrant& q = quadrants_[up >= 0 ? (ox >= 0 ? 0 : 1) : (ox < 0 ? 2 : 3)];
+    if (q.all) return true;
+    if (q.none) return false;
     // The outline gives each quadrant point's four mirror images in a row: their angle within
     // the quadrant is the same, so it is worked out once.
     const int64_t ax = std::llabs(ox);
@@ -274,18 +283,28 @@ class ArcFilter {
       last_phi_ = quadrant_angle(ax, au);
     }
     const double phi = last_phi_;
-    // theta = phi, 180 - phi, 180 + phi or 360 - phi by quadrant; test theta and theta + 360.
-    if (ox >= 0 && up >= 0) return within(phi, s_, e_) || within(phi, s_ - 360, e_ - 360);
-    if (ox < 0 && up >= 0)
-      return within(phi, 180 - e_, 180 - s_) || within(phi, 540 - e_, 540 - s_);
-    if (ox < 0) return within(phi, s_ - 180, e_ - 180) || within(phi, s_ - 540, e_ - 540);
-    return within(phi, 360 - e_, 360 - s_) || within(phi, 720 - e_, 720 - s_);
+    return (phi >= q.lo[0] && phi <= q.hi[0]) || (phi >= q.lo[1] && phi <= q.hi[1]);
   }
 
  private:
-  static bool within(double v, int64_t lo, int64_t hi) {
-    return v >= static_cast<double>(lo) && v <= static_cast<double>(hi);
-  }
+  // A quadrant's two ranges of phi. A quadrant angle lies in 0..90 (exactly 0 on the horizontal
+  // axis and 90 on the vertical one), so a range that holds all of 0..90, or none of it,
+  // decides every point of the quadrant without an angle.
+  struct Quadrant {
+    Quadrant() = default;
+    Quadrant(int64_t lo0, int64_t hi0, int64_t lo1, int64_t hi1)
+        : lo{static_cast<double>(lo0), static_cast<double>(lo1)},
+          hi{static_cast<double>(hi0), static_cast<double>(hi1)} {
+      all = (lo0 <= 0 && hi0 >= 90) || (lo1 <= 0 && hi1 >= 90);
+      none = misses(lo0, hi0) && misses(lo1, hi1);
+    }
+    static bool misses(int64_t l, int64_t h) { return l > h || h < 0 || l > 90; }
+    double lo[2] = {0, 0};
+    double hi[2] = {0, 0};
+    bool all = false;
+    bool none = false;
+  };
+
   // Angle in degrees, 0..90, of an offset in the first quadrant, in the round circle's terms.
   double quadrant_angle(int64_t ax, int64_t au) const {
     if (au == 0) return 0.0;
@@ -296,7 +315,7 @@ class ArcFilter {
 
   int64_t rx_, ry_;
   bool full_ = false;
-  int64_t s_ = 0, e_ = 0;
+  Quadrant quadrants_[4];
   mutable int64_t last_ax_ = -1, last_au_ = -1;
   mutable double last_phi_ = 0.0;
 };
