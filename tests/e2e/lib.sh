@@ -13,6 +13,7 @@ E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-e2e.XXXXXX")
 XVFB_PID=""
 PROG_PID=""
+HELPER_PIDS=()  # other programs a test starts on its display, stopped before the server
 STATUS=""
 FAILURES=0
 
@@ -24,6 +25,11 @@ cleanup() {
     kill -KILL "$PROG_PID" 2>/dev/null || true
     wait "$PROG_PID" 2>/dev/null || true
   fi
+  local pid
+  for pid in "${HELPER_PIDS[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   if [ -n "$XVFB_PID" ]; then
     kill -TERM "$XVFB_PID" 2>/dev/null || true
     wait "$XVFB_PID" 2>/dev/null || true
