@@ -39,8 +39,11 @@ wait_full_screen no || fail "the window starts full screen"
 log "F11: full screen, the 4:3 picture between black bars above and below"
 send_keys F11
 wait_full_screen yes || fail "F11 did not make the window full screen"
-sleep 0.5
-screenshot full
+for i in $(seq 25); do
+  [ "$(xdotool getwindowgeometry "$W" | awk '/Geometry/ {print $2}')" = 1280x1024 ] && break
+  sleep 0.1
+done
+wait_still full || fail "the full-screen picture does not hold still"
 [ "$(image_size "$WORK/full.png")" = "1280x1024" ] ||
   fail "full screen window is $(image_size "$WORK/full.png"), want the screen's 1280x1024"
 # 1280 x 960 of picture in 1280 x 1024: bars of 32 rows.

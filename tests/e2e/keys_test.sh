@@ -7,8 +7,7 @@ start_program 3
 wait_window
 
 log "at start the help window stands in the middle of a black screen"
-sleep 0.5
-screenshot help
+wait_still help || fail "the help window does not hold still"
 convert "$WORK/help.png" -crop 240x240+520+360 +repage "$WORK/help-middle.png"
 convert "$WORK/help.png" -crop 200x100+0+0 +repage "$WORK/help-corner.png"
 [ "$(lit_pixels "$WORK/help-middle.png")" -gt 20000 ] || fail "no help window in the middle"
@@ -18,25 +17,21 @@ log "1 closes it and draws lines; back quote stops the drawing"
 send_keys 1
 sleep 1
 send_keys grave
-sleep 0.3
-screenshot drawn
+wait_still drawn || fail "the walk goes on after back quote (draw nothing)"
 lit=$(lit_pixels "$WORK/drawn.png")
 [ "$lit" -gt 40000 ] || fail "the walk is not drawn ($lit pixels lit)"
 
 log "Alt+3 is the extended key 0, 122: the 122 acts as Z and clears the screen"
 # Were the "3" that X types with it delivered too, the walk would draw arcs on the cleared page.
 send_keys alt+3
-sleep 0.5
-screenshot cleared
+convert -size 1280x960 xc:black "$WORK/black.png"
+wait_shows cleared black || true
 lit=$(lit_pixels "$WORK/cleared.png")
 [ "$lit" -eq 0 ] || fail "after Alt+3 the screen is not clear ($lit pixels lit)"
 
 log "F5 is the extended key 0, 63: the 63 acts as ? and shows the help window again"
 send_keys F5
-sleep 0.5
-screenshot help-again
-[ "$(differing_pixels "$WORK/help.png" "$WORK/help-again.png")" -eq 0 ] ||
-  fail "F5 did not bring back the help window as it was at start"
+wait_shows help-again help || fail "F5 did not bring back the help window as it was at start"
 
 log "Esc closes the help window and, as the next command, ends the program"
 send_keys Escape

@@ -143,6 +143,32 @@ screenshot() {
   import -window "$W" "$WORK/$1.png"
 }
 
+# Waits up to 5 s for the picture to hold still (two captures 0.2 s apart alike) and leaves the
+# capture in $WORK/NAME.png. Returns 1 if it never does.
+wait_still() {
+  local name=$1 i
+  screenshot "$name"
+  for i in $(seq 25); do
+    sleep 0.2
+    screenshot "$name-next"
+    if [ "$(differing_pixels "$WORK/$name.png" "$WORK/$name-next.png")" = 0 ]; then return 0; fi
+    mv "$WORK/$name-next.png" "$WORK/$name.png"
+  done
+  return 1
+}
+
+# Waits up to 5 s for the window to show what $WORK/WANT.png shows; leaves the last capture in
+# $WORK/NAME.png. Returns 1 if it never does.
+wait_shows() {
+  local name=$1 want=$2 i
+  for i in $(seq 25); do
+    screenshot "$name"
+    if [ "$(differing_pixels "$WORK/$name.png" "$WORK/$want.png")" = 0 ]; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
 # How many pixels of an image are not black.
 lit_pixels() {
   convert "$1" -colorspace gray -threshold 0 -format '%[fx:int(mean*w*h+0.5)]' info:

@@ -19,15 +19,10 @@ send_keys 1
 sleep 1.5
 # Back quote: draw nothing, so the picture holds still for the checks.
 send_keys grave
-sleep 0.3
-screenshot walk
+wait_still walk || fail "the picture still changes after back quote (draw nothing)"
 lit=$(lit_pixels "$WORK/walk.png")
 echo "lit pixels of the window: $lit"
 [ "$lit" -gt 40000 ] || fail "the walk is not drawn ($lit pixels lit)"
-sleep 0.3
-screenshot still
-[ "$(differing_pixels "$WORK/walk.png" "$WORK/still.png")" -eq 0 ] ||
-  fail "the picture still changes after back quote (draw nothing)"
 
 log "the picture is exactly mirror-symmetric about the centre (319, 239)"
 # The window is exactly twice the picture, so every picture pixel is a 2x2 block: sampling
@@ -49,8 +44,11 @@ blur=$(differing_pixels "$WORK/walk.png" "$WORK/blocks.png")
 
 log "resized to 1200x600 the picture is 800x600 between black bars"
 xdotool windowsize "$W" 1200 600
-sleep 0.5
-screenshot wide
+for i in $(seq 25); do
+  [ "$(xdotool getwindowgeometry "$W" | awk '/Geometry/ {print $2}')" = 1200x600 ] && break
+  sleep 0.1
+done
+wait_still wide || fail "the resized window does not hold still"
 [ "$(image_size "$WORK/wide.png")" = "1200x600" ] || fail "window did not resize"
 convert "$WORK/wide.png" -crop 200x600+0+0 +repage "$WORK/bar-left.png"
 convert "$WORK/wide.png" -crop 200x600+1000+0 +repage "$WORK/bar-right.png"
