@@ -58,12 +58,13 @@ finish() {
   echo "all checks passed"
 }
 
-# Starts Xvfb on the first free display from :71 to :79 and exports DISPLAY.
+# Starts Xvfb on the first free display from :71 to :79 and exports DISPLAY. The screen is
+# 1280x1024 unless a size is given (WxH).
 start_xvfb() {
-  local n i
+  local size=${1:-1280x1024} n i
   for n in 71 72 73 74 75 76 77 78 79; do
     if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK/xvfb-$n.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >"$WORK/xvfb-$n.log" 2>&1 &
     XVFB_PID=$!
     for i in $(seq 100); do
       if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
@@ -80,6 +81,13 @@ start_xvfb() {
   done
   echo "no free X display from :71 to :79" >&2
   exit 1
+}
+
+stop_xvfb() {
+  kill -TERM "$XVFB_PID" 2>/dev/null || true
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=""
+  unset DISPLAY
 }
 
 # Starts the program with ANSWER as the display question's answer and optional VAR=value

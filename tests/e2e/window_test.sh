@@ -1,6 +1,6 @@
 # The real program in a real window: answer 3 (640 x 480), the window and its title, the walk
 # drawn, crisp and mirror-symmetric about the centre, letterboxing after a resize, Esc and the
-# parting text.
+# parting text; a smaller window on a smaller screen.
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb
@@ -69,5 +69,16 @@ wait_program
 expect_status "Esc" 0
 expect_parting_text "Esc"
 if xdotool search --name '^Quorvane$' >/dev/null 2>&1; then fail "window still there"; fi
+
+log "on an 800x600 screen the window is 800x600"
+stop_xvfb
+start_xvfb 800x600
+start_program 3
+wait_window
+size=$(xdotool getwindowgeometry "$W" | awk '/Geometry/ {print $2}')
+[ "$size" = "800x600" ] || fail "window on an 800x600 screen is $size"
+send_keys Escape
+wait_program
+expect_status "Esc on the small screen" 0
 
 finish
