@@ -172,5 +172,63 @@ TEST(SdlKeys, TextInputGivesPrintableCharactersUnlessCtrlOrAltIsHeld) {
   }
 }
 
+// Events as the window delivers them, in order, through the reader; then what getch hands out.
+TEST(SdlKeys, EventSequencesGiveTheKeystrokesTyped) {
+  struct Event {
+    enum Kind { kDown, kText } kind;
+    SDL_Keycode sym = 0;  // key-down
+    uint16_t mod = 0;     // key-down
+    const char* text = "";
+  };
+  auto down = [](SDL_Keycode sym, uint16_t mod) { return Event{Event::kDown, sym, mod, ""}; };
+  auto text = [](const char* t) { return Event{Event::kText, 0, 0, t}; };
+  constexpr uint16_t kAltGr = KMOD_RALT;
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    std::vector<int> getch;
+  };
+  const Case cases[] = {
+      {"a typed letter", {down(SDLK_a, kNone), text("a")}, {'a'}},
+      {"? typed with Shift", {down(SDLK_SLASH, kShift), text("?")}, {'?'}},
+      {"Alt+3 gives 0, 122 and not its 3", {down(SDLK_3, kAlt), text("3")}, {0, 122}},
+      {"Ctrl+C gives 3 alone", {down(SDLK_c, kCtrl), text("c")}, {3}},
+      {"right Alt where it is Alt", {down(SDLK_3, kAltGr), text("3")}, {0, 122}},
+      {"right Alt with Shift on a letter is still Alt",
+       {down(SDLK_a, kAltGr | kShift), text("A")},
+       {0, 30}},
+      {"AltGr+8 on a German layout types [", {down(SDLK_8, kAltGr), text("[")}, {'['}},
+      {"AltGr+Q types @", {down(SDLK_q, kAltGr), text("@")}, {'@'}},
+      {"AltGr reported with left Ctrl", {down(SDLK_9, kAltGr | kCtrl), text("]")}, {']'}},
+      {"AltGr typing beyond ASCII gives nothing", {down(SDLK_e, kAltGr), text("\xe2\x82\xac")}, {}},
+      {"right Alt that types nothing is Alt", {down(SDLK_q, kAltGr)}, {0, 16}},
+      {"right Alt key, then a plain key",
+       {down(SDLK_1, kAltGr), down(SDLK_x, kNone), text("x")},
+       {0, 120, 'x'}},
+      {"two AltGr characters in one batch",
+       {down(SDLK_8, kAltGr), text("["), down(SDLK_9, kAltGr), text("]")},
+       {'[', ']'}},
+      {"left and right Alt together are Alt", {down(SDLK_3, kAlt | kAltGr), text("3")}, {0, 122}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sdl::KeyboardReader reader;
+    std::vector<Keystroke> typed;
+    for (const Event& e : c.events) {
+      if (e.kind == Event::kDown) {
+        reader.key_down(keysym(e.sym, e.mod), typed);
+      } else {
+        reader.text(e.text, typed);
+      }
+    }
+    reader.flush(typed);
+    KeyQueue q;
+    for (Keystroke k : typed) q.push(k);
+    std::vector<int> got;
+    while (!q.empty()) got.push_back(q.take());
+    EXPECT_EQ(got, c.getch);
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

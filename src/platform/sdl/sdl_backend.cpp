@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -203,7 +204,6 @@ class SdlBackend : public Backend {
       return false;
     }
     signals_.install();
-    mod_ = static_cast<uint16_t>(SDL_GetModState());
     SDL_StartTextInput();
     show_picture();
     return true;
@@ -241,7 +241,11 @@ class SdlBackend : public Backend {
   void pump(KeyQueue& keys) override {
     if (video_) {
       SDL_Event e;
-      while (SDL_PollEvent(&e) != 0) handle(e, keys);
+      while (SDL_PollEvent(&e) != 0) handle(e);
+      reader_.flush(typed_);
+      // A keystroke that finds the type-ahead buffer full is lost, as on the PC.
+      for (Keystroke k : typed_) keys.push(k);
+      typed_.clear();
     }
     if (signals_.take()) quit_pending_ = true;
     // Esc waits for room in a full queue rather than being lost.
@@ -406,7 +410,7 @@ class SdlBackend : public Backend {
     return true;
   }
 
-  void handle(const SDL_Event& e, KeyQueue& keys) {
+  void handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
         quit_pending_ = true;
@@ -425,22 +429,17 @@ class SdlBackend : public Backend {
             break;
         }
         break;
-      case SDL_KEYDOWN: {
-        mod_ = e.key.keysym.mod;
-        const sdl::KeyResult r = sdl::map_key_down(e.key.keysym);
-        if (r.action == sdl::KeyAction::kKeystroke) {
-          keys.push(r.key);
-        } else if (r.action == sdl::KeyAction::kToggleFullScreen && e.key.repeat == 0) {
+      case SDL_KEYDOWN:
+        if (reader_.key_down(e.key.keysym, typed_) == sdl::KeyAction::kToggleFullScreen &&
+            e.key.repeat == 0) {
           toggle_full_screen();
         }
         break;
-      }
       case SDL_KEYUP:
-        mod_ = e.key.keysym.mod;
+        reader_.key_up(e.key.keysym);
         break;
       case SDL_TEXTINPUT:
-        // The modifiers of the key-down that typed this text, which came just before it.
-        for (Keystroke k : sdl::map_text(e.text.text, mod_)) keys.push(k);
+        reader_.text(e.text.text, typed_);
         break;
       case SDL_RENDER_TARGETS_RESET:
         show_picture();
@@ -496,7 +495,8 @@ class SdlBackend : public Backend {
   int target_w_ = 0, target_h_ = 0;
   bool targets_ = false;
   int max_texture_w_ = 0, max_texture_h_ = 0;
-  uint16_t mod_ = 0;  // modifiers at the last key event
+  sdl::KeyboardReader reader_;
+  std::vector<Keystroke> typed_;  // keystrokes of the events being handled
   bool quit_pending_ = false;
   QuitSignals signals_;
 

@@ -144,4 +144,44 @@ std::vector<Keystroke> map_text(std::string_view utf8, uint16_t mod) {
   return keys;
 }
 
+KeyAction KeyboardReader::key_down(const SDL_Keysym& key, std::vector<Keystroke>& out) {
+  flush(out);
+  mod_ = key.mod;
+  const KeyResult r = map_key_down(key);
+  if (r.action != KeyAction::kKeystroke) return r.action;
+  const bool right_alt_only = (key.mod & KMOD_RALT) != 0 && (key.mod & KMOD_LALT) == 0;
+  if (right_alt_only && key.sym >= 0x20 && key.sym < 0x7F) {
+    pending_ = true;
+    pending_key_ = r.key;
+    pending_sym_ = key.sym;
+  } else {
+    out.push_back(r.key);
+  }
+  return r.action;
+}
+
+void KeyboardReader::text(std::string_view utf8, std::vector<Keystroke>& out) {
+  if (pending_) {
+    pending_ = false;
+    const auto first = utf8.empty() ? 0 : static_cast<unsigned char>(utf8.front());
+    const int own = pending_sym_;  // letters' key codes are lower case
+    const bool own_character = first == own || (first >= 'A' && first <= 'Z' && first + 32 == own);
+    if (own_character) {
+      out.push_back(pending_key_);
+    } else {
+      const std::vector<Keystroke> typed = map_text(utf8, KMOD_NONE);
+      out.insert(out.end(), typed.begin(), typed.end());
+    }
+    return;
+  }
+  const std::vector<Keystroke> typed = map_text(utf8, mod_);
+  out.insert(out.end(), typed.begin(), typed.end());
+}
+
+void KeyboardReader::flush(std::vector<Keystroke>& out) {
+  if (!pending_) return;
+  pending_ = false;
+  out.push_back(pending_key_);
+}
+
 }  // namespace qv::sdl

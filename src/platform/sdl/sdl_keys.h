@@ -36,4 +36,25 @@ bool text_counts(uint16_t mod);
 // while Ctrl or Alt is held.
 std::vector<Keystroke> map_text(std::string_view utf8, uint16_t mod);
 
+// The window's key and text events, in the order they come, made into keystrokes. A text event
+// belongs to the key-down just before it and counts with that key's modifiers. The right Alt
+// key is AltGr on many layouts, where it types characters of its own ("[" is AltGr+8 on a
+// German keyboard): a key pressed with it waits for its text, and when that text is not the
+// key's own character the text is what was typed; otherwise it is the Alt key.
+class KeyboardReader {
+ public:
+  // Appends what a key-down gives to `out`; returns kToggleFullScreen for the window's keys.
+  KeyAction key_down(const SDL_Keysym& key, std::vector<Keystroke>& out);
+  void key_up(const SDL_Keysym& key) { mod_ = key.mod; }
+  void text(std::string_view utf8, std::vector<Keystroke>& out);
+  // After the last event of a batch: a right-Alt key that typed nothing is the Alt key.
+  void flush(std::vector<Keystroke>& out);
+
+ private:
+  uint16_t mod_ = 0;  // modifiers at the last key event
+  bool pending_ = false;
+  Keystroke pending_key_ = 0;
+  SDL_Keycode pending_sym_ = 0;
+};
+
 }  // namespace qv::sdl
