@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/raster/raster.h"
+#include "platform/stats.h"
 
 namespace qv::clock {
 
@@ -60,6 +61,7 @@ void tick() {
     Frame f;
     raster::visual_frame(&f);
     b.present(f);
+    stats::presented();
     g_dirty = false;
   }
   b.pump(keyboard());

@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/raster/raster.h"
+#include "platform/stats.h"
 
 namespace qv {
 namespace {
@@ -89,6 +90,7 @@ KeyQueue& keyboard() {
 }
 
 void platform_shutdown() {
+  stats::report();
   if (!g_backend) return;
   g_backend->tone(0);
   g_backend->close();
@@ -148,6 +150,7 @@ int scanf(const char* fmt, int16_t* value) {
     if (v <= 32768) v = v * 10 + (ch - '0');
   }
   while (ch != EOF && ch != '\n') next();
+  stats::answered();
   if (std::strcmp(fmt, "%d") != 0 || !any_digit) return 0;
   if (negative) v = -v;
   if (v < -32768 || v > 32767) return 0;
@@ -183,6 +186,7 @@ int vsprintf(char* buf, std::size_t size, const char* fmt, va_list args) {
 // ---- Keyboard ---------------------------------------------------------------------------------
 
 int kbhit() {
+  stats::polled();
   clock::charge(clock::kCallKbhit);
   return g_keys.empty() ? 0 : 1;
 }
