@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,6 +148,22 @@ bool asked_for(std::string_view driver) {
     list.remove_prefix(comma + 1);
   }
   return false;
+}
+
+// Whether the machine has a GPU that GL could draw with: a DRM device node, or the device of
+// NVIDIA's own driver. Elsewhere than on Linux nothing is known, so a GPU is assumed.
+bool gpu_device_present() {
+#ifdef __linux__
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
 }
 
 double monotonic_seconds() {
@@ -288,19 +305,20 @@ class SdlBackend : public Backend {
     }
     // Hidden until its renderer is settled, which can take a second window.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (window_ != nullptr) create_renderer();
     // A GL that rasterises on the CPU (Mesa's llvmpipe without a GPU, under Xvfb, in many
     // virtual machines) spends several times the CPU that SDL's own software renderer needs for
     // the same picture, drawing straight into the window's framebuffer. Unless the user named a
-    // renderer, use that one there.
-    if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
-        gl_renders_on_cpu(renderer_)) {
+    // renderer, use that one there. With no GPU device at all, any GL would be such a one, and
+    // trying it would cost some 70 MB of its libraries and 50 ms of start-up for nothing.
+    const bool user_named_renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (!user_named_renderer && !gpu_device_present()) use_software_renderer();
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (window_ != nullptr) create_renderer();
+    if (renderer_ != nullptr && !user_named_renderer && gl_renders_on_cpu(renderer_)) {
       SDL_DestroyRenderer(renderer_);
       SDL_DestroyWindow(window_);
       renderer_ = nullptr;
-      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      use_software_renderer();
       window_ =
           SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
       if (window_ != nullptr) create_renderer();
@@ -316,6 +334,11 @@ class SdlBackend : public Backend {
     max_texture_h_ = info.max_texture_height > 0 ? info.max_texture_height : 16384;
     SDL_ShowWindow(window_);
     return true;
+  }
+
+  static void use_software_renderer() {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
 
   // Vsync where the renderer offers it; the pacer rebases when a blocked present makes real time
