@@ -188,10 +188,14 @@ class SdlBackend : public Backend {
     SDL_Quit();
   }
 
+  // Asked once: a window system that did not answer is not asked again in this run, which
+  // also keeps the libraries' own complaints about it to one.
   bool has_display() override {
     if (video_) return true;
+    if (!no_display_.empty()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       no_display_ = SDL_GetError();
+      if (no_display_.empty()) no_display_ = "the video system would not start";
       return false;
     }
     // Without a window system SDL quietly falls back to drivers that show nothing.
