@@ -26,6 +26,10 @@ class Feeder : public headless::Headless {
  public:
   explicit Feeder(const std::vector<Keystroke>& keys) : keys_(keys) {}
 
+  // Nothing reads the presented frames here: counting them spares a copy of the page at every
+  // refresh, which long runs of the waiting commands would otherwise spend most of their time on.
+  void present(const Frame&) override { ++frames_presented; }
+
   void pump(KeyQueue& queue) override {
     Headless::pump(queue);
     if (queue.empty()) feed(queue);

@@ -27,7 +27,7 @@ struct Script {
 };
 
 // Keystrokes beyond this many are dropped, so that one input stays a bounded run.
-constexpr std::size_t kMaxKeys = 150'000;
+constexpr std::size_t kMaxKeys = 70'000;
 
 // Decodes an input as described above. Never fails: every byte string is some script.
 Script decode(const uint8_t* data, std::size_t size);
