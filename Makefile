@@ -7,7 +7,7 @@ BUILD_FUZZ ?= build-fuzz
 CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-sanitize bench fuzz clean
+.PHONY: all deps build run test test-sanitize bench fuzz memcheck clean
 
 all: build
 
@@ -40,6 +40,10 @@ bench: build
 # Runs the keystroke fuzzer (clang, libFuzzer) for FUZZ_SECONDS; FUZZ_ARGS go to libFuzzer.
 fuzz: deps
 	fuzz/run $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_ARGS)
+
+# Valgrind memcheck over the unit tests and the real binary's start-up (scripts/valgrind).
+memcheck: build
+	scripts/valgrind $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

@@ -35,8 +35,10 @@ class Feeder : public headless::Headless {
     if (queue.empty()) feed(queue);
   }
 
-  // One keystroke into the queue: the script's next, or Esc once the script is spent.
+  // One keystroke into the queue: the script's next, or Esc once the script or the run's
+  // budget of emulated time is spent.
   void feed(KeyQueue& queue) {
+    if (headless::now_ns() > kRunBudgetNs) next_ = keys_.size();
     queue.push(next_ < keys_.size() ? keys_[next_++] : kEsc);
     ++sent_;
   }

@@ -42,9 +42,14 @@ struct RunStats {
 // longest legitimate frame is a vibrate pass with the pause at its 16-bit maximum (65.5 s).
 constexpr int64_t kFrameLimitNs = int64_t{120} * 1'000'000'000;
 
+// Emulated time one whole run may take. Past it the remaining keys are dropped and Esc is sent:
+// a long run of vibrates at their longest pause would otherwise take days of emulated time.
+constexpr int64_t kRunBudgetNs = int64_t{600} * 1'000'000'000;
+
 // Installs a fresh headless backend, opens graphics in the script's mode with the screen
 // globals as start-up sets them, shows the help screen, runs the effect loop with the script's
-// keys until a frame ends with Esc, and closes graphics. Keys go in one per frame while the
+// keys until a frame ends with Esc (the script's own, or the one sent when the keys or the
+// budget run out), and closes graphics. Keys go in one per frame while the
 // loop takes them; a command that waits for a key (space, Q, V, W, the help screen) gets the
 // next one at the next display refresh. Throws headless::TimeLimitReached when a frame
 // overruns kFrameLimitNs, and lets ProgramExit through.
