@@ -58,11 +58,12 @@ finish() {
   echo "all checks passed"
 }
 
-# Starts Xvfb on the first free display from :71 to :79 and exports DISPLAY. The screen is
-# 1280x1024 unless a size is given (WxH).
+# Starts Xvfb on the first free display of E2E_DISPLAYS (default :71 to :79; a test script may
+# set its own range before calling) and exports DISPLAY. The screen is 1280x1024 unless a size
+# is given (WxH).
 start_xvfb() {
   local size=${1:-1280x1024} n i
-  for n in 71 72 73 74 75 76 77 78 79; do
+  for n in ${E2E_DISPLAYS:-71 72 73 74 75 76 77 78 79}; do
     if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
     Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >"$WORK/xvfb-$n.log" 2>&1 &
     XVFB_PID=$!
@@ -79,7 +80,7 @@ start_xvfb() {
     wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=""
   done
-  echo "no free X display from :71 to :79" >&2
+  echo "no free X display among ${E2E_DISPLAYS:-71 72 73 74 75 76 77 78 79}" >&2
   exit 1
 }
 
