@@ -381,6 +381,21 @@ bool line_outside(int x0, int y0, int x1, int y1, const Rect& r) {
 
 int draw_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode) {
   if (line_outside(x0, y0, x1, y1, r)) return 0;
+  // A line of one or two pixels, as most strokes of small text are, is its two ends: the walk's
+  // setup would cost more than the pixels.
+  if (std::abs(x1 - x0) <= 1 && std::abs(y1 - y0) <= 1) {
+    State& s = g_state;
+    int written = 0;
+    if (r.contains(x0, y0)) {
+      plot(s.page_data() + static_cast<std::ptrdiff_t>(y0) * s.width + x0, c, mode);
+      ++written;
+    }
+    if ((x1 != x0 || y1 != y0) && r.contains(x1, y1)) {
+      plot(s.page_data() + static_cast<std::ptrdiff_t>(y1) * s.width + x1, c, mode);
+      ++written;
+    }
+    return written;
+  }
   return walk_line(x0, y0, x1, y1, r, c, mode);
 }
 
