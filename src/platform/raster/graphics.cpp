@@ -273,17 +273,9 @@ class ArcFilter {
     const Quadrant& q = quadrants_[up >= 0 ? (ox >= 0 ? 0 : 1) : (ox < 0 ? 2 : 3)];
     if (q.all) return true;
     if (q.none) return false;
-    // The outline gives each quadrant point's four mirror images in a row: their angle within
-    // the quadrant is the same, so it is worked out once.
-    const int64_t ax = std::llabs(ox);
-    const int64_t au = std::llabs(up);
-    if (ax != last_ax_ || au != last_au_) {
-      last_ax_ = ax;
-      last_au_ = au;
-      last_phi_ = quadrant_angle(ax, au);
-    }
-    const double phi = last_phi_;
-    return (phi >= q.lo[0] && phi <= q.hi[0]) || (phi >= q.lo[1] && phi <= q.hi[1]);
+    const Point p{std::llabs(ox), std::llabs(up)};
+    return (at_least(p, q.lo[0]) && at_most(p, q.hi[0])) ||
+           (at_least(p, q.lo[1]) && at_most(p, q.hi[1]));
   }
 
  private:
@@ -292,18 +284,80 @@ class ArcFilter {
   // decides every point of the quadrant without an angle.
   struct Quadrant {
     Quadrant() = default;
-    Quadrant(int64_t lo0, int64_t hi0, int64_t lo1, int64_t hi1)
-        : lo{static_cast<double>(lo0), static_cast<double>(lo1)},
-          hi{static_cast<double>(hi0), static_cast<double>(hi1)} {
+    Quadrant(int64_t lo0, int64_t hi0, int64_t lo1, int64_t hi1) : lo{lo0, lo1}, hi{hi0, hi1} {
       all = (lo0 <= 0 && hi0 >= 90) || (lo1 <= 0 && hi1 >= 90);
       none = misses(lo0, hi0) && misses(lo1, hi1);
     }
     static bool misses(int64_t l, int64_t h) { return l > h || h < 0 || l > 90; }
-    double lo[2] = {0, 0};
-    double hi[2] = {0, 0};
+    int64_t lo[2] = {0, 0};
+    int64_t hi[2] = {0, 0};
     bool all = false;
     bool none = false;
   };
+
+  // A point's absolute offsets: along the horizontal axis and up from it.
+  struct Point {
+    int64_t ax, au;
+  };
+
+  // The tangents of a hair below and above each whole degree from 1 to 89. A point whose
+  // tangent (au·rx over ax·ry) lies outside that pair for degree b has an angle clearly on one
+  // side of b, so it is decided without its angle; only points within a millionth of a degree
+  // of b have it worked out, and are decided exactly as before.
+  struct Tangents {
+    double below[90] = {};
+    double above[90] = {};
+    Tangents() {
+      constexpr double kHair = 1e-6;
+      constexpr double kRadians = 3.14159265358979323846 / 180.0;
+      for (int b = 1; b < 90; ++b) {
+        below[b] = std::tan((b - kHair) * kRadians);
+        above[b] = std::tan((b + kHair) * kRadians);
+      }
+    }
+  };
+  static const Tangents& tangents() {
+    static const Tangents t;
+    return t;
+  }
+
+  // Whether the point's angle is at least b degrees. Points on the axes are at exactly 0 or 90
+  // degrees, every other point strictly between (for the radii a figure can have).
+  bool at_least(const Point& p, int64_t b) const {
+    if (b <= 0) return true;
+    if (b > 90) return false;
+    if (p.ax == 0) return true;
+    if (p.au == 0 || b == 90) return false;
+    const double y = static_cast<double>(p.au * rx_);
+    const double x = static_cast<double>(p.ax * ry_);
+    if (y > x * tangents().above[b]) return true;
+    if (y < x * tangents().below[b]) return false;
+    return phi(p) >= static_cast<double>(b);
+  }
+
+  // Whether the point's angle is at most b degrees.
+  bool at_most(const Point& p, int64_t b) const {
+    if (b >= 90) return true;
+    if (b < 0) return false;
+    if (p.au == 0) return true;
+    if (p.ax == 0 || b == 0) return false;
+    const double y = static_cast<double>(p.au * rx_);
+    const double x = static_cast<double>(p.ax * ry_);
+    if (y > x * tangents().above[b]) return false;
+    if (y < x * tangents().below[b]) return true;
+    return phi(p) <= static_cast<double>(b);
+  }
+
+  // The outline gives each quadrant point's four mirror images in a row: their angle within the
+  // quadrant is the same, so it is worked out once.
+  double phi(const Point& p) const {
+    if (p.ax != last_ax_ || p.au != last_au_) {
+      last_ax_ = p.ax;
+      last_au_ = p.au;
+      last_phi_ = quadrant_angle(p.ax, p.au);
+    }
+    return last_phi_;
+  }
 
   // Angle in degrees, 0..90, of an offset in the first quadrant, in the round circle's terms.
   double quadrant_angle(int64_t ax, int64_t au) const {
@@ -383,7 +437,7 @@ int draw_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode
   if (line_outside(x0, y0, x1, y1, r)) return 0;
   // A line of one or two pixels, as most strokes of small text are, is its two ends: the walk's
   // setup would cost more than the pixels.
-  if (std::abs(x1 - x0) <= 1 && std::abs(y1 - y0) <= 1) {
+  if (std::llabs(int64_t{x1} - x0) <= 1 && std::llabs(int64_t{y1} - y0) <= 1) {
     State& s = g_state;
     int written = 0;
     if (r.contains(x0, y0)) {
