@@ -317,12 +317,14 @@ void images() {
     benchmark::RegisterBenchmark((k + "/memcpy").c_str(), [corners](benchmark::State& st) {
       std::vector<uint8_t> page(static_cast<std::size_t>(kWidth) * kHeight);
       std::vector<uint8_t> block(static_cast<std::size_t>(kBlock) * kBlock, 5);
+      // The block's size as the copy learns it, from the image: with a size fixed at compile
+      // time the compiler would put four moves in place of each row's memcpy.
+      int side = kBlock;
+      benchmark::DoNotOptimize(side);
       each(st, corners, [&](const Point& p) {
         uint8_t* row = page.data() + static_cast<std::ptrdiff_t>(p.y) * kWidth + p.x;
         const uint8_t* src = block.data();
-        for (int y = 0; y < kBlock; ++y, row += kWidth, src += kBlock) {
-          std::memcpy(row, src, kBlock);
-        }
+        for (int y = 0; y < side; ++y, row += kWidth, src += side) std::memcpy(row, src, side);
         benchmark::ClobberMemory();
       });
     });

@@ -382,10 +382,20 @@ void fill_rect(const Rect& area, uint8_t c) {
 }
 
 // One row of an image combined into the page. Each operation works on every byte alone, so a
-// 64-bit word takes eight pixels at once.
+// 16-byte vector takes sixteen pixels at once, and a 64-bit word eight.
+using Pixels16 = uint64_t __attribute__((vector_size(16)));
+
 template <class Op>
 void combine_row(uint8_t* dst, const uint8_t* src, int w, Op op) {
   int i = 0;
+  for (; i + 16 <= w; i += 16) {
+    Pixels16 d;
+    Pixels16 v;
+    std::memcpy(&d, dst + i, sizeof d);
+    std::memcpy(&v, src + i, sizeof v);
+    d = op(d, v);
+    std::memcpy(dst + i, &d, sizeof d);
+  }
   for (; i + 8 <= w; i += 8) {
     uint64_t d = 0;
     uint64_t v = 0;
@@ -976,17 +986,16 @@ void putimage(int left, int top, const void* bitmap, int op) {
       const uint8_t* row = src + static_cast<std::ptrdiff_t>(y) * w;
       switch (op) {
         case XOR_PUT:
-          raster::combine_row(dst, row, w, [](uint64_t d, uint64_t v) { return d ^ v; });
+          raster::combine_row(dst, row, w, [](auto d, auto v) { return d ^ v; });
           break;
         case OR_PUT:
-          raster::combine_row(dst, row, w, [](uint64_t d, uint64_t v) { return d | v; });
+          raster::combine_row(dst, row, w, [](auto d, auto v) { return d | v; });
           break;
         case AND_PUT:
-          raster::combine_row(dst, row, w, [](uint64_t d, uint64_t v) { return d & v; });
+          raster::combine_row(dst, row, w, [](auto d, auto v) { return d & v; });
           break;
         case NOT_PUT:
-          raster::combine_row(dst, row, w,
-                              [](uint64_t, uint64_t v) { return ~v & 0x0F0F0F0F0F0F0F0Fu; });
+          raster::combine_row(dst, row, w, [](auto, auto v) { return ~v & 0x0F0F0F0F0F0F0F0Fu; });
           break;
         default:
           std::memcpy(dst, row, w);
