@@ -5,9 +5,9 @@
 // into the streaming texture it has locked, and leaves the upload and the scaling to the
 // renderer. "convert" is exactly that conversion (the backend's own function) into a buffer of
 // the texture's size. "window present" is the backend's whole present on SDL's offscreen video
-// driver with the software renderer, so with no display at all: conversion, upload and the
-// scaling to its 1280 x 960 window done on the CPU; there the renderer's scaling, not our code,
-// sets the cost, so it carries no goal. On a real display the scaling is the GPU's (or, under
+// driver, so with no display at all, in the renderer the backend picks there (SDL's software
+// renderer on a machine without a GPU): conversion, upload and the scaling to its 1280 x 960
+// window; there the renderer's scaling, not our code, sets the cost, so it carries no goal. On a real display the scaling is the GPU's (or, under
 // Xvfb, Mesa's); scripts/measure measures that whole.
 
 #include <benchmark/benchmark.h>
@@ -79,7 +79,6 @@ void register_window(int width, int height) {
   const std::string kind = "window present 640x" + std::to_string(height);
   benchmark::RegisterBenchmark((kind + "/ours").c_str(), [width, height](benchmark::State& st) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
     std::unique_ptr<Backend> b = make_sdl_backend();
     std::string why;
     if (!b->open(width, height, &why)) {
