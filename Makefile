@@ -6,6 +6,7 @@ BUILD_SAN  ?= build-sanitize
 BUILD_FUZZ ?= build-fuzz
 CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS  ?= 1
 
 .PHONY: all deps build run test test-sanitize bench fuzz memcheck clean
 
@@ -37,9 +38,10 @@ bench: build
 	cmake --build $(BUILD) --target benches
 	@for b in $(BUILD)/bench/*; do if [ -x "$$b" ] && [ -f "$$b" ]; then echo "== $$b"; "$$b"; fi; done
 
-# Runs the keystroke fuzzer (clang, libFuzzer) for FUZZ_SECONDS; FUZZ_ARGS go to libFuzzer.
+# Runs the keystroke fuzzer (clang, libFuzzer) for FUZZ_SECONDS in FUZZ_JOBS processes;
+# FUZZ_ARGS go to libFuzzer.
 fuzz: deps
-	fuzz/run $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_ARGS)
+	fuzz/run $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_ARGS)
 
 # Valgrind memcheck over the unit tests and the real binary's start-up (scripts/valgrind).
 memcheck: build

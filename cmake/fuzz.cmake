@@ -15,8 +15,10 @@ if(QV_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "QV_FUZZ needs clang++ (libFuzzer): configure with CMAKE_CXX_COMPILER=clang++")
   endif()
+  # Warnings that clang gives and the main gcc build does not are shown but do not stop the
+  # fuzz build: it is here to find faults at run time.
   set(QV_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-                    -fno-omit-frame-pointer)
+                    -fno-omit-frame-pointer -Wno-error)
   foreach(lib qv_platform qv_program qv_keydriver)
     target_compile_options(${lib} PRIVATE ${QV_FUZZ_FLAGS})
   endforeach()

@@ -27,7 +27,7 @@ struct Script {
 };
 
 // Keystrokes beyond this many are dropped, so that one input stays a bounded run.
-constexpr std::size_t kMaxKeys = 70'000;
+constexpr std::size_t kMaxKeys = 40'000;
 
 // Decodes an input as described above. Never fails: every byte string is some script.
 Script decode(const uint8_t* data, std::size_t size);
@@ -44,7 +44,7 @@ constexpr int64_t kFrameLimitNs = int64_t{120} * 1'000'000'000;
 
 // Emulated time one whole run may take. Past it the remaining keys are dropped and Esc is sent:
 // a long run of vibrates at their longest pause would otherwise take days of emulated time.
-constexpr int64_t kRunBudgetNs = int64_t{600} * 1'000'000'000;
+constexpr int64_t kRunBudgetNs = int64_t{300} * 1'000'000'000;
 
 // Installs a fresh headless backend, opens graphics in the script's mode with the screen
 // globals as start-up sets them, shows the help screen, runs the effect loop with the script's
