@@ -112,10 +112,17 @@ int draw_bitmap(int size, int64_t x, int64_t y, const char* s, const Rect& clip,
       const unsigned bits = rows[(py - y) / size];
       if (bits == 0) continue;
       uint8_t* row = base + py * st.width;
+      // The glyph's column moves on every `size` pixels: counted, not divided out per pixel.
+      int64_t column = (left - gx) / size;
+      int64_t within = (left - gx) % size;
       for (int64_t px = left; px <= right; ++px) {
-        if (bits & (0x80u >> ((px - gx) / size))) {
+        if (bits & (0x80u >> column)) {
           row[px] = c;
           ++written;
+        }
+        if (++within == size) {
+          within = 0;
+          ++column;
         }
       }
     }
