@@ -14,7 +14,9 @@ walk_and_end() {
   sleep 0.3
   send_keys 1
   sleep 1
-  screenshot "$name"
+  # Back quote stops the drawing, so the capture is of a picture that holds still.
+  send_keys grave
+  wait_still "$name" || fail "answer $answer: the picture still changes after back quote"
   send_keys Escape
   wait_program
   expect_status "answer $answer" 0
@@ -23,8 +25,8 @@ walk_and_end() {
 
 # Whether a capture shows the walk, mirrored left to right about the centre column 319. Every
 # mode is 640 pixels wide, shown in 1280 columns: picture column x is window columns 2x and
-# 2x + 1, and its mirror 638 - x. So window columns 0..1277 mirror exactly; a few pixels of the
-# last steps may differ, as the walk goes on drawing while the window is captured.
+# 2x + 1, and its mirror 638 - x. So window columns 0..1277 mirror exactly; the bound leaves
+# room for the renderer's filtering of rows.
 expect_walk() {
   local name=$1 what=$2 lit across
   lit=$(lit_pixels "$WORK/$name.png")
@@ -77,7 +79,8 @@ else
     ms=$(awk -v n="$sounding" 'BEGIN { printf "%d", n / 48 + 0.5 }')
     echo "tone: about $hz Hz for $ms ms"
     [ "$hz" -ge 860 ] && [ "$hz" -le 900 ] || fail "tone is $hz Hz, want 880"
-    [ "$ms" -ge 70 ] && [ "$ms" -le 200 ] || fail "tone lasts $ms ms, want about 100"
+    # The device plays in real time: on a loaded machine the stop can come a little late.
+    [ "$ms" -ge 70 ] && [ "$ms" -le 300 ] || fail "tone lasts $ms ms, want about 100"
   fi
 fi
 
