@@ -105,6 +105,26 @@ for how in close term; do
   done
 done
 
+# ---- SIGTERM the moment the window shows -------------------------------------------------------
+# The handler must be in place before the window can be seen; a signal in between would take the
+# default action and end the program without its ending (status 143). The gap, when there was
+# one, was hit about one start in fifteen under the sanitizers, so try it a number of times.
+for try in $(seq 12); do
+  name="SIGTERM as the window shows, start $try"
+  start_program 3
+  W=""
+  for _ in $(seq 2000); do
+    W=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1 || true)
+    [ -n "$W" ] && break
+    program_running || break
+    sleep 0.005
+  done
+  [ -n "$W" ] || fail "$name: no window appeared"
+  kill -TERM "$PROG_PID"
+  wait_program 15
+  expect_own_ending "$name"
+done
+
 # ---- SIGTERM at moments spread over the run ---------------------------------------------------
 # A sequence of commands keeps the program busy with one thing after another; the signal comes at
 # a different moment of it each time, from the instant the window is shown on.

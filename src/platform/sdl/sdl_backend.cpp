@@ -215,6 +215,8 @@ class SdlBackend : public Backend {
       *why = no_display_;
       return false;
     }
+    // Before the window can be seen: a signal from then on finds the handler in place.
+    signals_.install();
     if (window_ == nullptr && !create_window(why)) {
       close();
       return false;
@@ -224,7 +226,6 @@ class SdlBackend : public Backend {
       close();
       return false;
     }
-    signals_.install();
     SDL_StartTextInput();
     show_picture();
     return true;
