@@ -104,14 +104,7 @@ RunStats run_keys(const Script& script) {
   int16_t mode = script.mode;
   initgraph(&driver, &mode, "");
   if (graphresult() != grOk) throw std::logic_error("headless graphics did not open");
-  viewporttype vp;
-  getviewsettings(&vp);
-  MaxX = vp.right;
-  MaxY = vp.bottom;
-  MaxColors = static_cast<int16_t>(getmaxcolor());
-  cx = static_cast<int16_t>((vp.right - vp.left) / 2.0);
-  cy = static_cast<int16_t>((vp.bottom - vp.top) / 2.0);
-  cleardevice();
+  take_screen();
 
   RunStats stats;
   feeder.time_limit_ns = headless::now_ns() + kFrameLimitNs;

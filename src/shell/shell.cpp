@@ -26,7 +26,6 @@ void init() {
   int16_t GraphMode = 0;
   int16_t choice = 0;
   int16_t ErrorCode = 0;
-  viewporttype vp;
 
   clrscr();
   printf("1 - EGA   640 x 350 x 16\n");
@@ -63,6 +62,11 @@ void init() {
     exit(1);
   }
 
+  take_screen();
+}
+
+void take_screen() {
+  viewporttype vp;
   getviewsettings(&vp);
   MaxX = vp.right;
   MaxY = vp.bottom;

@@ -16,6 +16,9 @@ extern int16_t cy;
 
 // Asks which display to use and starts graphics; on failure ends the program with status 1.
 void init();
+// The last of init, once graphics runs: the screen globals from the full-screen viewport, the
+// centre in its middle, and a cleared screen.
+void take_screen();
 // The parting text, printed on the text screen after graphics has closed.
 void Goodbye();
 // An 880 Hz tone for 100 ms.
