@@ -7,8 +7,9 @@
 // the texture's size. "window present" is the backend's whole present on SDL's offscreen video
 // driver, so with no display at all, in the renderer the backend picks there (SDL's software
 // renderer on a machine without a GPU): conversion, upload and the scaling to its 1280 x 960
-// window; there the renderer's scaling, not our code, sets the cost, so it carries no goal. On a real display the scaling is the GPU's (or, under
-// Xvfb, Mesa's); scripts/measure measures that whole.
+// window; there the renderer's scaling, not our code, sets the cost, so it carries no goal. On a
+// real display the scaling is the GPU's (or, under Xvfb, Mesa's); scripts/measure measures that
+// whole.
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +50,21 @@ Frame frame_of(const std::vector<uint8_t>& page, int width, int height) {
   return f;
 }
 
+// The yardstick of a present: one memcpy of the 32-bit frame it produces.
+void register_rgb_memcpy(const std::string& kind, int width, int height) {
+  benchmark::RegisterBenchmark((kind + "/rgb_memcpy").c_str(),
+                               [width, height](benchmark::State& st) {
+                                 const std::size_t n = static_cast<std::size_t>(width) * height;
+                                 std::vector<uint32_t> rgb(n, 0xFF5555FFu);
+                                 std::vector<uint32_t> texture(n);
+                                 for (auto _ : st) {
+                                   std::memcpy(texture.data(), rgb.data(), n * 4);
+                                   benchmark::ClobberMemory();
+                                 }
+                                 st.SetItemsProcessed(st.iterations());
+                               });
+}
+
 void register_page(int width, int height) {
   const std::string kind = "convert 640x" + std::to_string(height);
   benchmark::RegisterBenchmark((kind + "/ours").c_str(), [width, height](benchmark::State& st) {
@@ -61,17 +77,7 @@ void register_page(int width, int height) {
     }
     st.SetItemsProcessed(st.iterations());
   });
-  benchmark::RegisterBenchmark((kind + "/rgb_memcpy").c_str(),
-                               [width, height](benchmark::State& st) {
-                                 const std::size_t n = static_cast<std::size_t>(width) * height;
-                                 std::vector<uint32_t> rgb(n, 0xFF5555FFu);
-                                 std::vector<uint32_t> texture(n);
-                                 for (auto _ : st) {
-                                   std::memcpy(texture.data(), rgb.data(), n * 4);
-                                   benchmark::ClobberMemory();
-                                 }
-                                 st.SetItemsProcessed(st.iterations());
-                               });
+  register_rgb_memcpy(kind, width, height);
 }
 
 // The backend's whole present, when SDL's offscreen driver can open its window here.
@@ -91,17 +97,7 @@ void register_window(int width, int height) {
     st.SetItemsProcessed(st.iterations());
     b->close();
   });
-  benchmark::RegisterBenchmark((kind + "/rgb_memcpy").c_str(),
-                               [width, height](benchmark::State& st) {
-                                 const std::size_t n = static_cast<std::size_t>(width) * height;
-                                 std::vector<uint32_t> rgb(n, 0xFF5555FFu);
-                                 std::vector<uint32_t> texture(n);
-                                 for (auto _ : st) {
-                                   std::memcpy(texture.data(), rgb.data(), n * 4);
-                                   benchmark::ClobberMemory();
-                                 }
-                                 st.SetItemsProcessed(st.iterations());
-                               });
+  register_rgb_memcpy(kind, width, height);
 }
 
 }  // namespace

@@ -99,6 +99,13 @@ class BurstsTest : public HeadlessTest {
     zmode = 0;
     HeadlessTest::TearDown();
   }
+  // A fresh 640 x 350 screen with the centre put where the C key could have moved it.
+  void start_at_centre(int16_t x, int16_t y) {
+    hl = &headless::install();
+    open_graphics(EGA, EGAHI);
+    cx = x;
+    cy = y;
+  }
 };
 
 // ---- The scatter and its erasure ---------------------------------------------------------
@@ -571,10 +578,7 @@ TEST_F(BurstsTest, CentresFarOffTheScreenDrawSafely) {
                             {-200, 5000},    {700, 400},      {-32740, 100},    {100, 32740}};
   for (const Centre& c : centres) {
     SCOPED_TRACE("centre " + std::to_string(c.cx) + ", " + std::to_string(c.cy));
-    hl = &headless::install();
-    open_graphics(EGA, EGAHI);
-    cx = c.cx;
-    cy = c.cy;
+    start_at_centre(c.cx, c.cy);
     PutPixels();
     GetPixels();
     for (zmode = 0; zmode <= 4; ++zmode) PutBlocks();
@@ -594,10 +598,7 @@ TEST_F(BurstsTest, WipeEndsAtTheLargestBound) {
   const Centre centres[] = {{32767, 0}, {16000, 16000}, {1000, 1000}, {-5000, 20000}};
   for (const Centre& c : centres) {
     SCOPED_TRACE("centre " + std::to_string(c.cx) + ", " + std::to_string(c.cy));
-    hl = &headless::install();
-    open_graphics(EGA, EGAHI);
-    cx = c.cx;
-    cy = c.cy;
+    start_at_centre(c.cx, c.cy);
     const int64_t t0 = headless::now_ns();
     DiamondWipe();
     const double seconds = static_cast<double>(headless::now_ns() - t0) * 1e-9;

@@ -140,6 +140,25 @@ void jitter_centre(const EffectState& s) {
   cy = wrap(cy + rand() % s.dy - s.dy / 2);
 }
 
+// A setting lowered past its floor stays at the floor, and the tone says so.
+void lower_to_floor(int16_t& v, int by, int16_t floor) {
+  v = wrap(v - by);
+  if (v < floor) {
+    v = floor;
+    Beep();
+  }
+}
+
+// A setting raised past its ceiling stays at the ceiling, and the tone says so; it never wraps.
+void raise_to_ceiling(int16_t& v, int by, int16_t ceiling) {
+  if (v > ceiling - by) {
+    v = ceiling;
+    Beep();
+  } else {
+    v = wrap(v + by);
+  }
+}
+
 void show_help(EffectState& s) {
   getpalette(&s.savepal);
   setallpalette(&s.defaultpal);
@@ -171,44 +190,22 @@ void run_command(EffectState& s, int16_t choice) {
       shrink_draw_length(s);
       break;
     case ',':
-      s.dcolor = wrap(s.dcolor - 1);
-      if (s.dcolor < 1) {
-        s.dcolor = 1;
-        Beep();
-      }
+      lower_to_floor(s.dcolor, 1, 1);
       break;
     case '.':
-      if (s.dcolor >= kMaxColorChance) {
-        s.dcolor = kMaxColorChance;
-        Beep();
-      } else {
-        s.dcolor = wrap(s.dcolor + 1);
-      }
+      raise_to_ceiling(s.dcolor, 1, kMaxColorChance);
       break;
     case '9':
-      s.flowstep = wrap(s.flowstep - 1);
-      if (s.flowstep < 1) {
-        s.flowstep = 1;
-        Beep();
-      }
+      lower_to_floor(s.flowstep, 1, 1);
       break;
     case '0':
       s.flowstep = wrap(s.flowstep + 1);
       break;
     case '[':
-      s.flashtime = wrap(s.flashtime - 10);
-      if (s.flashtime < 0) {
-        s.flashtime = 0;
-        Beep();
-      }
+      lower_to_floor(s.flashtime, 10, 0);
       break;
     case ']':
-      if (s.flashtime > kMaxFlashTime - 10) {
-        s.flashtime = kMaxFlashTime;
-        Beep();
-      } else {
-        s.flashtime = wrap(s.flashtime + 10);
-      }
+      raise_to_ceiling(s.flashtime, 10, kMaxFlashTime);
       break;
     case 'A':
       s.automode = s.automode == 0 ? 1 : 0;
@@ -258,18 +255,10 @@ void run_command(EffectState& s, int16_t choice) {
       setwritemode(s.writemode);
       break;
     case 'O':
-      zmode = wrap(zmode - 1);
-      if (zmode < 0) {
-        zmode = 0;
-        Beep();
-      }
+      lower_to_floor(zmode, 1, 0);
       break;
     case 'P':
-      zmode = wrap(zmode + 1);
-      if (zmode > 4) {
-        zmode = 4;
-        Beep();
-      }
+      raise_to_ceiling(zmode, 1, 4);
       break;
     case 'Q':
       flowing_vibrate(s);
