@@ -8,7 +8,7 @@ CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS  ?= 1
 
-.PHONY: all deps build run test test-sanitize bench fuzz memcheck clean
+.PHONY: all deps build run test test-sanitize bench fuzz memcheck format format-check clean
 
 all: build
 
@@ -21,10 +21,12 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-run: build
+# Only the program, not the tests and benchmarks.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target quorvane
 	./$(BUILD)/quorvane
 
-test: build
+test: build format-check
 	ctest --test-dir $(BUILD) --output-on-failure -j4
 
 $(BUILD_SAN)/build.ninja: | deps
@@ -46,6 +48,15 @@ fuzz: deps
 # Valgrind memcheck over the unit tests and the real binary's start-up (scripts/valgrind).
 memcheck: build
 	scripts/valgrind $(BUILD)
+
+# The C and C++ sources the repository tracks, formatted by .clang-format.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' '*.c')
+
+format:
+	clang-format -i $(FORMAT_FILES)
+
+format-check: deps
+	clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

@@ -128,7 +128,7 @@ struct Point {
 
 // Top-left corners where an n x n square lies wholly on the screen.
 std::vector<Point> square_corners(int n, uint32_t seed) {
-  Lcg r(seed);
+  Generator r(seed);
   std::vector<Point> out;
   for (int i = 0; i < kSteps; ++i) {
     out.push_back({r.next() % (kWidth - n + 1), r.next() % (kHeight - n + 1)});
@@ -140,7 +140,7 @@ struct Pixel {
   int x, y, colour;
 };
 std::vector<Pixel> scatter() {
-  Lcg r(7);
+  Generator r(7);
   std::vector<Pixel> out;
   for (int i = 0; i < kSteps * 4; ++i) {
     out.push_back({r.next() % kWidth, r.next() % kHeight, r.next() % 16});

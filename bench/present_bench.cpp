@@ -22,6 +22,7 @@
 
 #include "platform/backend.h"
 #include "platform/raster/raster.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/frame_argb.h"
 #include "ratio_report.h"
 #include "walk_figures.h"
@@ -32,7 +33,7 @@ namespace {
 // A page with the walk's kind of content: runs of one colour broken up at random.
 std::vector<uint8_t> picture(int width, int height) {
   std::vector<uint8_t> page(static_cast<std::size_t>(width) * height);
-  Lcg r(5);
+  Generator r(5);
   uint8_t c = 0;
   for (auto& p : page) {
     if (r.next() % 8 == 0) c = static_cast<uint8_t>(r.next() % 16);

@@ -10,20 +10,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/generator.h"
+
 namespace qv::bench {
 
-// state * 22695477 + 1, bits 16..30: the runtime's generator.
-class Lcg {
- public:
-  explicit Lcg(uint32_t seed) : state_(seed) {}
-  int next() {
-    state_ = state_ * 22695477u + 1u;
-    return static_cast<int>((state_ >> 16) & 0x7FFF);
-  }
-
- private:
-  uint32_t state_;
-};
 
 struct WalkStep {
   int qx, qy;       // the point, as an offset from the centre
@@ -33,7 +23,7 @@ struct WalkStep {
 
 // n steps of the default walk about (cx, cy).
 inline std::vector<WalkStep> default_walk(int n, int cx, int cy, uint32_t seed = 1994) {
-  Lcg r(seed);
+  Generator r(seed);
   std::vector<WalkStep> steps;
   steps.reserve(static_cast<std::size_t>(n));
   int qx = r.next() % 22;

@@ -3,8 +3,9 @@
 # becomes a generated C++ source holding its bytes; the rasteriser's own reader parses them at
 # the first text call.
 #
-# Included by CMakeLists.txt, this file sets up the generation step. Run with `cmake -P`, it is
-# that step: it reads QV_FONT_IN and writes QV_FONT_OUT.
+# Included by CMakeLists.txt, this file sets up the generation step and names its output
+# QV_TRIPLEX_SOURCE, which the platform library compiles. Run with `cmake -P`, it is that step:
+# it reads QV_FONT_IN and writes QV_FONT_OUT.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   file(READ "${QV_FONT_IN}" hex HEX)
@@ -42,4 +43,3 @@ add_custom_command(
   DEPENDS "${QV_TRIPLEX_FONT}" "${CMAKE_CURRENT_LIST_FILE}"
   COMMENT "Building the triplex font into the program"
   VERBATIM)
-target_sources(qv_platform PRIVATE "${QV_TRIPLEX_SOURCE}")

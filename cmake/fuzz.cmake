@@ -1,14 +1,11 @@
 # The keystroke driver behind the fuzz target and the robustness tests, and with QV_FUZZ=ON
 # (clang only) the libFuzzer target itself, everything instrumented with ASan and UBSan.
+# Included by CMakeLists.txt once the platform and program libraries are defined.
 
 add_library(qv_keydriver STATIC ${CMAKE_SOURCE_DIR}/fuzz/key_driver.cpp)
 target_include_directories(qv_keydriver PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(qv_keydriver PUBLIC qv_program)
-
-# The test binary is defined after this file is read: link it once the directory is done.
-cmake_language(DEFER CALL target_link_libraries quorvane_tests PRIVATE qv_keydriver)
-cmake_language(DEFER CALL target_compile_definitions quorvane_tests PRIVATE
-               QV_FUZZ_DIR="${CMAKE_SOURCE_DIR}/fuzz")
+target_link_libraries(qv_keydriver PUBLIC qv_program qv_headless)
+qv_platform_internal(qv_keydriver)
 
 option(QV_FUZZ "Build the libFuzzer target quorvane_fuzz (clang)" OFF)
 if(QV_FUZZ)
@@ -19,11 +16,12 @@ if(QV_FUZZ)
   # fuzz build: it is here to find faults at run time.
   set(QV_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
                     -fno-omit-frame-pointer -Wno-error)
-  foreach(lib qv_platform qv_program qv_keydriver)
+  foreach(lib qv_platform qv_headless qv_program qv_keydriver)
     target_compile_options(${lib} PRIVATE ${QV_FUZZ_FLAGS})
   endforeach()
   add_executable(quorvane_fuzz ${CMAKE_SOURCE_DIR}/fuzz/fuzz_keys.cpp)
   target_compile_options(quorvane_fuzz PRIVATE ${QV_FUZZ_FLAGS})
   target_link_options(quorvane_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(quorvane_fuzz PRIVATE qv_keydriver)
+  qv_platform_internal(quorvane_fuzz)
 endif()

@@ -17,15 +17,12 @@
 namespace qv::test {
 namespace {
 
-// The runtime's generator, replayed on the side so that a test can know the numbers a seed
-// will give without drawing them from the platform.
+// The generator replayed on the side, so that a test can know the numbers a seed will give
+// without drawing them from the platform.
 std::array<int, 12> numbers_of(unsigned seed) {
   std::array<int, 12> v{};
-  uint32_t state = seed;
-  for (int& n : v) {
-    state = state * 22695477u + 1u;
-    n = static_cast<int>((state >> 16) & 0x7FFF);
-  }
+  Generator g(seed);
+  for (int& n : v) n = g.next();
   return v;
 }
 

@@ -15,23 +15,11 @@
 
 #include "effects/effects.h"
 #include "shell/shell.h"
+#include "shell/wrap.h"
 #include "support/fixture.h"
 
 namespace qv::test {
 namespace {
-
-// The runtime's generator, kept apart from the program's so that a test can foresee its draws.
-struct Lcg {
-  uint32_t state;
-  int next() {
-    state = state * 22695477u + 1u;
-    return static_cast<int>((state >> 16) & 0x7FFF);
-  }
-};
-
-int16_t wrap(int v) {
-  return static_cast<int16_t>(v);
-}
 
 struct Point {
   int x, y, color;
@@ -40,7 +28,7 @@ struct Point {
 // The scatter's points in drawing order, each of the four mirror images with its colour, for
 // a scatter drawn from this seed about (cx, cy).
 std::vector<Point> scatter_points(int seed, int count, int16_t ccx, int16_t ccy) {
-  Lcg g{static_cast<uint32_t>(seed)};
+  Generator g{static_cast<uint32_t>(seed)};
   std::vector<Point> out;
   for (int i = 0; i < count; ++i) {
     const int x = g.next() % wrap(ccx - 1) + 1;
@@ -130,7 +118,7 @@ TEST_F(BurstsTest, ScatterPutsEveryPointAtItsFourMirrorImagesInItsColour) {
     srand(k.seed);
     PutPixels();
 
-    Lcg g{k.seed};
+    Generator g{k.seed};
     const int num = g.next() % 6000 + 2000;
     const int seed = g.next() % 5000;
     EXPECT_EQ(pixelnum, num);
@@ -231,7 +219,7 @@ TEST_F(BurstsTest, GeneratorGoesOnFromTheClockAfterScatterAndErase) {
     k.run();
     const long now = time(nullptr);
     const int next = rand();
-    Lcg clock_seeded{static_cast<uint16_t>(now)};
+    Generator clock_seeded{static_cast<uint16_t>(now)};
     EXPECT_EQ(next, clock_seeded.next()) << "time " << now;
   }
 }
@@ -267,7 +255,7 @@ TEST_F(BurstsTest, DiamondDrawsShrinkingBandsAndLeavesItsLastColour) {
     open_graphics(VGA, VGAHI);
     srand(seed);
     Diamond();
-    Lcg g{seed};
+    Generator g{seed};
     const int x1 = g.next() % cx;
     const int y1 = g.next() % cy;
     const int cstep = g.next() % 15 + 4;
@@ -383,7 +371,7 @@ std::vector<Copy> model_blocks(std::vector<uint8_t>& page, int16_t ccx, int16_t 
                                int op) {
   const int w = screen_w();
   const int h = screen_h();
-  Lcg g{seed};
+  Generator g{seed};
   const int16_t half = wrap(g.next() % 25 + 5);
   const int16_t blk = wrap(2 * half);
   const int side = blk + 1;
@@ -526,7 +514,7 @@ TEST_F(BurstsTest, NoMemoryForTheBlockEndsTheProgramBeforeDrawing) {
 // A generator state whose first draw gives the block copies this half side.
 unsigned seed_for_half_side(int half) {
   for (unsigned s = 1;; ++s) {
-    Lcg g{s};
+    Generator g{s};
     if (g.next() % 25 + 5 == half) return s;
   }
 }

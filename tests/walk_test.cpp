@@ -42,8 +42,7 @@ namespace {
 
 // The first value the generator gives after srand(seed), computed on its own.
 int first_rand_after(unsigned seed) {
-  const uint32_t state = seed * 22695477u + 1u;
-  return static_cast<int>((state >> 16) & 0x7FFF);
+  return Generator(seed).next();
 }
 
 class FrameTest : public HeadlessTest {

@@ -8,14 +8,12 @@
 #include "effects/commands.h"
 #include "effects/effects.h"
 #include "shell/shell.h"
+#include "shell/wrap.h"
 
 namespace qv {
 namespace {
 
 constexpr int16_t kEsc = 27;
-
-// 16-bit arithmetic, as the walk was written for: sums of coordinates wrap.
-int16_t wrap(int v) { return static_cast<int16_t>(v); }
 
 // The four mirror images in drawing order: (+,+), (-,+), (+,-), (-,-).
 constexpr int kSigns[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};

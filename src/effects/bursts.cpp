@@ -1,5 +1,5 @@
 // The burst effects: one-shot figures drawn about the centre (cx, cy) that return when done.
-// All coordinates are 16-bit, as the effects were written for: sums and differences wrap.
+// All coordinates are 16-bit: sums and differences wrap.
 //
 // The scatter, the block copies and the diamond divide by the centre's distance from the
 // screen's left and top edges (less one, or less a block). The C command can put the centre
@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "shell/shell.h"
+#include "shell/wrap.h"
 
 namespace qv {
 
@@ -22,11 +23,6 @@ int16_t pixelseed = 0;
 int16_t zmode = 0;
 
 namespace {
-
-// 16-bit arithmetic: sums of coordinates and offsets wrap.
-int16_t wrap(int v) {
-  return static_cast<int16_t>(v);
-}
 
 // The generator goes on from the clock once a scatter has replayed its own seed; the clock's
 // seconds count is kept to its low 16 bits.
@@ -116,10 +112,7 @@ void PutBlocks() {
 
   std::unique_ptr<void, void (*)(void*)> block(malloc(imagesize(bx1, by1, bx2, by2)), release);
   if (!block) {
-    closegraph();
-    restorecrtmode();
-    printf("So sorry, not enough memory.\nExiting...\n\n");
-    exit(1);
+    out_of_memory();
   }
   getimage(bx1, by1, bx2, by2, block.get());
 

@@ -9,15 +9,11 @@
 
 #include "effects/bursts.h"
 #include "shell/shell.h"
+#include "shell/wrap.h"
 #include "ui/help.h"
 
 namespace qv {
 namespace {
-
-// 16-bit arithmetic, as the commands were written for: counters and the centre wrap.
-int16_t wrap(int v) {
-  return static_cast<int16_t>(v);
-}
 
 // The frame step draws its steps with rand() % (2 * dx) and rand() % (2 * dy) in 16 bits, and
 // C and Z take rand() % dx and rand() % dy: past 16383 the doubled length would wrap to a

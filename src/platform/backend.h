@@ -1,7 +1,7 @@
 // backend.h: the seam between the platform services and what realises them on this machine. A
 // backend presents a page through a palette, delivers keystrokes, sleeps, keeps the tone and
 // tells the time. The SDL2 backend drives a real window; the headless backend serves the tests.
-// Program code never sees this header.
+// Each build's entry point installs its backend before the program runs. Platform-internal.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +9,17 @@
 #include <memory>
 #include <string>
 
+#include "platform/internal.h"
+
 namespace qv {
 
-// A keystroke as the BIOS keeps it: the character in the low byte (0 for an extended key) and
-// the scan code in the high byte.
+// A keystroke: the character in the low byte (0 for an extended key) and the key's scan code in
+// the high byte.
 using Keystroke = uint16_t;
 constexpr Keystroke key_char(uint8_t ch) { return ch; }
 constexpr Keystroke key_extended(uint8_t scan) { return static_cast<Keystroke>(scan << 8); }
 
-// The BIOS type-ahead buffer: 15 keystrokes; a keystroke that finds it full is dropped.
+// The keyboard's type-ahead queue: 15 keystrokes; a keystroke that finds it full is dropped.
 class KeyQueue {
  public:
   static constexpr int kCapacity = 15;
@@ -65,11 +67,10 @@ class Backend {
   virtual long clock_seconds() = 0;
 };
 
-// The backend in use. When none has been installed, the first use installs the real one.
+// The backend in use, installed by the entry point (or a test) before any platform service is
+// used; using one before that ends the process with a message, as a fault of the build.
 Backend& backend();
 void install_backend(std::unique_ptr<Backend> b);
-// Made by the SDL2 backend; the default.
-std::unique_ptr<Backend> make_sdl_backend();
 
 // The keyboard queue that backends fill and getch empties.
 KeyQueue& keyboard();

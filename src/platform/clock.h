@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/internal.h"
+
 namespace qv::clock {
 
 // The one place for the costs, in emulated nanoseconds. Tuned so that, in emulated time, the

@@ -13,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/generator.h"
 #include "platform/raster/raster.h"
 #include "platform/stats.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 std::unique_ptr<Backend> g_backend;
 KeyQueue g_keys;
-uint32_t g_rand_state = 1;
+Generator g_generator;
 int g_fail_countdown = 0;
 std::FILE* g_in = nullptr;   // null: stdin
 std::FILE* g_out = nullptr;  // null: stdout
@@ -77,7 +78,10 @@ void KeyQueue::clear() {
 // ---- Backend registry -------------------------------------------------------------------------
 
 Backend& backend() {
-  if (!g_backend) g_backend = make_sdl_backend();
+  if (!g_backend) {
+    std::fputs("quorvane: no platform backend was installed before the program ran\n", stderr);
+    std::abort();
+  }
   return *g_backend;
 }
 
@@ -100,7 +104,7 @@ void platform_reset() {
   raster::reset();
   clock::reset();
   g_keys.clear();
-  g_rand_state = 1;
+  g_generator.seed(1);
   g_fail_countdown = 0;
 }
 
@@ -229,12 +233,11 @@ long time(long* timer) {
 }
 
 void srand(unsigned seed) {
-  g_rand_state = seed;
+  g_generator.seed(seed);
 }
 
 int rand() {
-  g_rand_state = g_rand_state * 22695477u + 1u;
-  return static_cast<int>((g_rand_state >> 16) & 0x7FFF);
+  return g_generator.next();
 }
 
 double hypot(double x, double y) {
@@ -259,36 +262,15 @@ void exit(int status) {
 
 // ---- Video BIOS -------------------------------------------------------------------------------
 
-// Interrupt 10h function 06h: scroll the character-cell rectangle (CH, CL)..(DH, DL) up by AL
-// rows on the page being shown, blanking the freed rows with colour BH; AL = 0 blanks it all.
-// In the graphics modes a cell is 8 pixels wide and 14 (350 lines) or 16 (480 lines) high.
+// Video service 10h, function AH = 6: scroll the character-cell rectangle (CH, CL)..(DH, DL)
+// of the page being shown up by AL rows, blanking the freed rows with colour BH; AL = 0 blanks
+// it all. Any other call changes nothing.
 int int86(int intno, REGS* inregs, REGS* outregs) {
   *outregs = *inregs;
-  raster::State& s = raster::state();
-  if (intno != 0x10 || inregs->h.ah != 6 || !s.open) return inregs->x.ax;
-  const int ch = s.cell_height;
-  const int top = inregs->h.ch * ch;
-  const int left = inregs->h.cl * 8;
-  const int bottom = std::min((inregs->h.dh + 1) * ch, s.height) - 1;
-  const int right = std::min((inregs->h.dl + 1) * 8, s.width) - 1;
-  int64_t moved = 0;
-  if (top <= bottom && left <= right) {
-    const int rows = bottom - top + 1;
-    const int shift = inregs->h.al == 0 ? rows : std::min(rows, inregs->h.al * ch);
-    const int span = right - left + 1;
-    uint8_t* page = s.pages[s.visual].data();
-    for (int y = top; y + shift <= bottom; ++y) {
-      std::memmove(page + static_cast<std::ptrdiff_t>(y) * s.width + left,
-                   page + static_cast<std::ptrdiff_t>(y + shift) * s.width + left, span);
-    }
-    const uint8_t fill = raster::colour_number(inregs->h.bh);
-    for (int y = bottom - shift + 1; y <= bottom; ++y) {
-      std::memset(page + static_cast<std::ptrdiff_t>(y) * s.width + left, fill, span);
-    }
-    moved = int64_t{rows} * span;
-    clock::mark_dirty();
+  if (intno == 0x10 && inregs->h.ah == 6 && raster::state().open) {
+    raster::scroll_cells(inregs->h.ch, inregs->h.cl, inregs->h.dh, inregs->h.dl, inregs->h.al,
+                         inregs->h.bh);
   }
-  clock::charge(clock::kCallScroll + moved * clock::kPixelScroll);
   return outregs->x.ax;
 }
 

@@ -2,6 +2,8 @@
 
 #include "shell/shell.h"
 
+#include <new>
+
 #include "effects/effects.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -14,6 +16,13 @@ int16_t MaxY = 0;
 int16_t MaxColors = 0;
 int16_t cx = 0;
 int16_t cy = 0;
+
+void out_of_memory() {
+  closegraph();
+  restorecrtmode();
+  printf("So sorry, not enough memory.\nExiting...\n\n");
+  exit(1);
+}
 
 void Beep() {
   sound(880);
@@ -93,9 +102,14 @@ void Goodbye() {
 }
 
 void main() {
-  init();
-  helpscreen();
-  animate();
+  try {
+    init();
+    helpscreen();
+    animate();
+  } catch (const std::bad_alloc&) {
+    // Memory the platform could not have ends the run as memory the program asked for does.
+    out_of_memory();
+  }
   closegraph();
   restorecrtmode();
   Goodbye();

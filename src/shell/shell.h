@@ -21,6 +21,9 @@ void init();
 void take_screen();
 // The parting text, printed on the text screen after graphics has closed.
 void Goodbye();
+// Ends the program when the memory for a window's saved screen or a block copy cannot be had:
+// graphics closed, the text screen restored, the message, status 1.
+[[noreturn]] void out_of_memory();
 // An 880 Hz tone for 100 ms.
 void Beep();
 // The whole run: start-up, help, the effect loop, shutdown and the parting text.

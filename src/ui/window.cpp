@@ -6,17 +6,14 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "shell/shell.h"
+#include "shell/wrap.h"
 
 namespace qv {
 namespace {
 
 // The room of gprintf's line: 139 characters and the terminating NUL.
 constexpr std::size_t kLineBuffer = 140;
-
-// y positions are 16-bit and wrap.
-int16_t wrap(int v) {
-  return static_cast<int16_t>(v);
-}
 
 }  // namespace
 
@@ -79,10 +76,7 @@ void grwinopen(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t fore, int
   setviewport(x1, y1, x2, y2, 1);
   *savescreen = malloc(imagesize(0, 0, x2 - x1, y2 - y1));
   if (*savescreen == nullptr) {
-    closegraph();
-    restorecrtmode();
-    printf("So sorry, not enough memory.\nExiting...\n\n");
-    exit(1);
+    out_of_memory();
   }
   getimage(0, 0, x2 - x1, y2 - y1, *savescreen);
   setcolor(fore);

@@ -13,11 +13,7 @@ void HeadlessTest::TearDown() { set_text_streams(nullptr, nullptr); }
 void HeadlessTest::open_graphics(int16_t driver, int16_t mode) {
   initgraph(&driver, &mode, "");
   ASSERT_EQ(graphresult(), grOk);
-  MaxX = static_cast<int16_t>(getmaxx());
-  MaxY = static_cast<int16_t>(getmaxy());
-  MaxColors = static_cast<int16_t>(getmaxcolor());
-  cx = static_cast<int16_t>(MaxX / 2);
-  cy = static_cast<int16_t>(MaxY / 2);
+  take_screen();
 }
 
 uint8_t px(int x, int y) { return headless::pixel(headless::active_page(), x, y); }

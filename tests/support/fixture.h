@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/generator.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 

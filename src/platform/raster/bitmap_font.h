@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/internal.h"
+
 namespace qv::raster {
 
 constexpr int kBitmapCell = 8;  // a character is 8 pixels square at size 1

@@ -1,17 +1,18 @@
 // raster.h: the software rasteriser's state behind graphics.h: two pages of colour numbers, the
 // 16-entry palette of EGA hardware colours, the viewport and the current drawing settings, and
-// the small helpers every primitive shares (clip rectangle, plot). Platform-internal.
+// the pieces the primitives share (plot, lines, fills). Platform-internal.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/internal.h"
 
 namespace qv::raster {
 
-// The EGA's 6-bit rgbRGB colour code: bits 0..2 are blue, green, red at two thirds, bits 3..5
-// the same at one third.
+// A hardware colour is a 6-bit rgbRGB code: bits 0..2 are blue, green and red at two thirds of
+// full strength, bits 3..5 the same at one third.
 constexpr uint32_t hardware_rgb(int code) {
   auto channel = [code](int hi, int lo) -> uint32_t {
     return 0xAAu * ((code >> hi) & 1) + 0x55u * ((code >> lo) & 1);
@@ -26,6 +27,10 @@ struct Rect {
   int left, top, right, bottom;  // inclusive, screen coordinates
   bool empty() const { return left > right || top > bottom; }
   bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+  Rect intersect(const Rect& o) const {
+    return Rect{left > o.left ? left : o.left, top > o.top ? top : o.top,
+                right < o.right ? right : o.right, bottom < o.bottom ? bottom : o.bottom};
+  }
 };
 
 struct TextSettings {
@@ -39,7 +44,7 @@ struct State {
   bool open = false;
   int width = 0;
   int height = 0;
-  int cell_height = 14;                // character cell height of the BIOS scroll
+  int cell_height = 14;                // character cell height of the screen scroll
   int aspect_num = 1, aspect_den = 1;  // vertical radius of a circle = r * num / den
   std::vector<uint8_t> pages[2];
   uint8_t palette[16] = {};
@@ -66,13 +71,9 @@ struct State {
   void touched() const;
 };
 
-State& state();
-
-// The period library took coordinates, sizes, radii and angles as 16-bit ints: a wider value
-// arrives cut to its low 16 bits, as such a call would have received it. This also keeps every
-// sum and product of the rasteriser far from overflow.
-inline int arg16(int v) {
-  return static_cast<int16_t>(v);
+extern State g_state;
+inline State& state() {
+  return g_state;
 }
 
 // Four-plane EGA memory keeps only the low four bits of a colour number.
@@ -91,14 +92,21 @@ inline void plot(uint8_t* p, uint8_t c, int mode) {
 
 // A line in screen coordinates, clipped to r, in colour c and write mode; returns pixels written.
 int draw_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode);
-// The points a line is charged for, `written` of them drawn: the period library stepped a line
-// from end to end and tested each point against the viewport, so a line that shows costs its
-// drawn points and its hidden ones, and one that never shows costs nothing beyond the call.
-// Hidden points count up to a screen's length only: the library skipped the rest of a run that
-// could never come back on screen, so a line from a centre far off the screen (the C key moves
-// it without bound) costs no more than one that starts at the edge, and a sweep about such a
-// centre ends in seconds, not hours.
+// The points a line is charged for, `written` of them drawn. A line is stepped from end to end
+// and each point tested against the clip rectangle, so a line that shows costs its drawn points
+// and its hidden ones, and one that never shows costs nothing beyond the call. Hidden points
+// count up to a screen's length only: the rest of a run that can never come back on screen is
+// skipped, so a line from a centre far off the screen (the C key moves it without bound) costs
+// no more than one that starts at the edge, and a sweep about such a centre ends in seconds.
 int64_t line_steps(int x0, int y0, int x1, int y1, const Rect& r, int written);
+
+// Fills a rectangle of the active page that lies on the screen.
+void fill_rect(const Rect& area, uint8_t c);
+
+// Scrolls the character-cell rectangle (left_col, top_row)..(right_col, bottom_row) of the page
+// being shown up by `rows` cell rows, blanking the freed rows with colour `fill`; rows = 0
+// blanks it all. A cell is 8 pixels wide and 14 (350 lines) or 16 (480 lines) high.
+void scroll_cells(int top_row, int left_col, int bottom_row, int right_col, int rows, int fill);
 
 // Fills the frame handed to the backend at a present.
 void visual_frame(Frame* f);

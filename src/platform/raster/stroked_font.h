@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/internal.h"
+
 namespace qv::raster {
 
 // One vertex of a glyph in font units: x to the right of the glyph's left edge, y downwards

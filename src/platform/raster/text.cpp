@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/raster/bitmap_font.h"
-#include "platform/raster/raster.h"
+#include "platform/raster/preamble.h"
 #include "platform/raster/stroked_font.h"
 
 namespace qv {
@@ -164,15 +164,13 @@ void settextstyle(int font, int direction, int charsize) {
 }
 
 void outtextxy(int x, int y, const char* textstring) {
+  if (!raster::ready()) return;
   raster::State& s = raster::state();
-  if (!s.open) {
-    s.error = grNoInitGraph;
-    return;
-  }
   const Rect clip = s.clip();
   const uint8_t c = raster::colour_number(s.color);
-  const int64_t sx = int64_t{x} + s.view.left;
-  const int64_t sy = int64_t{y} + s.view.top;
+  const raster::Point at = raster::screen_point(x, y);
+  const int64_t sx = at.x;
+  const int64_t sy = at.y;
   int written = 0;
   if (!clip.empty()) {
     if (const StrokedFont* f = stroked_font(s.text)) {

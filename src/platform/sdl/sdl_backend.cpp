@@ -19,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/sdl/frame_argb.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace qv {

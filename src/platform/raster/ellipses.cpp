@@ -1,0 +1,301 @@
+// Ellipses and arcs: the midpoint outline, the arc's choice of outline pixels by angle, and
+// circle, arc and fillellipse.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/raster/preamble.h"
+
+namespace qv {
+namespace raster {
+namespace {
+
+// The first-quadrant points (x >= 0, y >= 0) of an ellipse outline by the midpoint method, from
+// (0, ry) to (rx, 0), each once; y counts downwards from the centre like screen rows.
+template <class Emit>
+void ellipse_quadrant(int64_t rx, int64_t ry, Emit&& emit) {
+  if (ry == 0) {
+    for (int64_t x = 0; x <= rx; ++x) emit(static_cast<int>(x), 0);
+    return;
+  }
+  const int64_t rx2 = rx * rx;
+  const int64_t ry2 = ry * ry;
+  int64_t x = 0;
+  int64_t y = ry;
+  // Decision variables scaled by 4 so that they stay integers.
+  int64_t p = 4 * ry2 - 4 * rx2 * ry + rx2;
+  while (ry2 * x < rx2 * y) {
+    emit(static_cast<int>(x), static_cast<int>(y));
+    ++x;
+    if (p < 0) {
+      p += 4 * (2 * ry2 * x + ry2);
+    } else {
+      --y;
+      p += 4 * (2 * ry2 * x - 2 * rx2 * y + ry2);
+    }
+  }
+  p = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (y - 1) * (y - 1) - 4 * rx2 * ry2;
+  while (y >= 0) {
+    emit(static_cast<int>(x), static_cast<int>(y));
+    --y;
+    if (p > 0) {
+      p += 4 * (rx2 - 2 * rx2 * y);
+    } else {
+      ++x;
+      p += 4 * (2 * ry2 * x - 2 * rx2 * y + rx2);
+    }
+  }
+}
+
+// Every pixel offset of the whole outline, each once.
+template <class Emit>
+void ellipse_outline(int64_t rx, int64_t ry, Emit&& emit) {
+  ellipse_quadrant(rx, ry, [&](int x, int y) {
+    emit(x, y);
+    if (x != 0) emit(-x, y);
+    if (y != 0) emit(x, -y);
+    if (x != 0 && y != 0) emit(-x, -y);
+  });
+}
+
+// A circle's vertical radius: the display's pixels are taller than wide in the 350-line modes,
+// so a round circle has fewer rows than columns.
+int64_t circle_yradius(int64_t r) {
+  return (r * g_state.aspect_num + g_state.aspect_den / 2) / g_state.aspect_den;
+}
+
+int64_t magnitude(int v) {
+  return std::llabs(int64_t{v});
+}
+
+// What an outline did: the pixels it wrote, and the points it is charged for. Like a line, an
+// outline costs every point it takes, shown or not, once any of its bounding box can show.
+struct OutlineResult {
+  int written = 0;
+  int64_t points = 0;
+};
+
+// Plots the outline points accepted by keep(ox, oy) that lie in the clip rectangle, in copy
+// mode: the write mode applies to straight lines only.
+template <class Keep>
+OutlineResult draw_outline(Point centre, int64_t rx, int64_t ry, Keep&& keep) {
+  const Rect r = g_state.clip();
+  const uint8_t c = colour_number(g_state.color);
+  const int64_t cx = centre.x;
+  const int64_t cy = centre.y;
+  OutlineResult out;
+  if (r.empty() || cx + rx < r.left || cx - rx > r.right || cy + ry < r.top || cy - ry > r.bottom) {
+    return out;
+  }
+  ellipse_outline(rx, ry, [&](int ox, int oy) {
+    if (!keep(ox, oy)) return;
+    ++out.points;
+    const int64_t px = cx + ox;
+    const int64_t py = cy + oy;
+    if (px < r.left || px > r.right || py < r.top || py > r.bottom) return;
+    *pixel_at(static_cast<int>(px), static_cast<int>(py)) = c;
+    ++out.written;
+  });
+  return out;
+}
+
+// Which pixels of an outline an arc from a0 to a1 degrees (counter-clockwise from 3 o'clock)
+// takes. Each pixel's angle is measured from its absolute offsets within its quadrant, and the
+// arc's range is carried into that quadrant with integer arithmetic, so mirror-image arcs
+// select mirror-image pixels exactly.
+class ArcFilter {
+ public:
+  ArcFilter(int a0, int a1, int64_t rx, int64_t ry) : rx_(rx), ry_(ry) {
+    int64_t span = int64_t{a1} - a0;
+    full_ = span >= 360;
+    if (span < 0) span = ((span % 360) + 360) % 360;
+    const int64_t s = ((int64_t{a0} % 360) + 360) % 360;
+    const int64_t e = s + span;
+    // theta = phi, 180 - phi, 180 + phi or 360 - phi by quadrant; theta and theta + 360 are
+    // tested, which gives each quadrant two ranges of phi.
+    quadrants_[0] = Quadrant(s, e, s - 360, e - 360);
+    quadrants_[1] = Quadrant(180 - e, 180 - s, 540 - e, 540 - s);
+    quadrants_[2] = Quadrant(s - 180, e - 180, s - 540, e - 540);
+    quadrants_[3] = Quadrant(360 - e, 360 - s, 720 - e, 720 - s);
+  }
+
+  bool operator()(int ox, int oy) const {
+    // The centre of a radius-0 arc has no angle: it is always drawn.
+    if (full_ || (ox == 0 && oy == 0)) return true;
+    const int64_t up = -int64_t{oy};
+    const Quadrant& q = quadrants_[up >= 0 ? (ox >= 0 ? 0 : 1) : (ox < 0 ? 2 : 3)];
+    if (q.all) return true;
+    if (q.none) return false;
+    const Point p{std::llabs(ox), std::llabs(up)};
+    return (at_least(p, q.lo[0]) && at_most(p, q.hi[0])) ||
+           (at_least(p, q.lo[1]) && at_most(p, q.hi[1]));
+  }
+
+ private:
+  // A quadrant's two ranges of phi. A quadrant angle lies in 0..90 (exactly 0 on the horizontal
+  // axis and 90 on the vertical one), so a range that holds all of 0..90, or none of it,
+  // decides every point of the quadrant without an angle.
+  struct Quadrant {
+    Quadrant() = default;
+    Quadrant(int64_t lo0, int64_t hi0, int64_t lo1, int64_t hi1) : lo{lo0, lo1}, hi{hi0, hi1} {
+      all = (lo0 <= 0 && hi0 >= 90) || (lo1 <= 0 && hi1 >= 90);
+      none = misses(lo0, hi0) && misses(lo1, hi1);
+    }
+    static bool misses(int64_t l, int64_t h) { return l > h || h < 0 || l > 90; }
+    int64_t lo[2] = {0, 0};
+    int64_t hi[2] = {0, 0};
+    bool all = false;
+    bool none = false;
+  };
+
+  // A point's absolute offsets: along the horizontal axis and up from it.
+  struct Point {
+    int64_t ax, au;
+  };
+
+  // The tangents of a hair below and above each whole degree from 1 to 89. A point whose
+  // tangent (au·rx over ax·ry) lies outside that pair for degree b has an angle clearly on one
+  // side of b, so it is decided without its angle; only points within a millionth of a degree
+  // of b have it worked out, and are decided exactly as before.
+  struct Tangents {
+    double below[90] = {};
+    double above[90] = {};
+    Tangents() {
+      constexpr double kHair = 1e-6;
+      constexpr double kRadians = 3.14159265358979323846 / 180.0;
+      for (int b = 1; b < 90; ++b) {
+        below[b] = std::tan((b - kHair) * kRadians);
+        above[b] = std::tan((b + kHair) * kRadians);
+      }
+    }
+  };
+  static const Tangents& tangents() {
+    static const Tangents t;
+    return t;
+  }
+
+  // Whether the point's angle is at least b degrees. Points on the axes are at exactly 0 or 90
+  // degrees, every other point strictly between (for the radii a figure can have).
+  bool at_least(const Point& p, int64_t b) const {
+    if (b <= 0) return true;
+    if (b > 90) return false;
+    if (p.ax == 0) return true;
+    if (p.au == 0 || b == 90) return false;
+    const double y = static_cast<double>(p.au * rx_);
+    const double x = static_cast<double>(p.ax * ry_);
+    if (y > x * tangents().above[b]) return true;
+    if (y < x * tangents().below[b]) return false;
+    return phi(p) >= static_cast<double>(b);
+  }
+
+  // Whether the point's angle is at most b degrees.
+  bool at_most(const Point& p, int64_t b) const {
+    if (b >= 90) return true;
+    if (b < 0) return false;
+    if (p.au == 0) return true;
+    if (p.ax == 0 || b == 0) return false;
+    const double y = static_cast<double>(p.au * rx_);
+    const double x = static_cast<double>(p.ax * ry_);
+    if (y > x * tangents().above[b]) return false;
+    if (y < x * tangents().below[b]) return true;
+    return phi(p) <= static_cast<double>(b);
+  }
+
+  // The outline gives each quadrant point's four mirror images in a row: their angle within the
+  // quadrant is the same, so it is worked out once.
+  double phi(const Point& p) const {
+    if (p.ax != last_ax_ || p.au != last_au_) {
+      last_ax_ = p.ax;
+      last_au_ = p.au;
+      last_phi_ = quadrant_angle(p.ax, p.au);
+    }
+    return last_phi_;
+  }
+
+  // Angle in degrees, 0..90, of an offset in the first quadrant, in the round circle's terms.
+  double quadrant_angle(int64_t ax, int64_t au) const {
+    if (au == 0) return 0.0;
+    if (ax == 0) return 90.0;
+    const double rad = std::atan2(static_cast<double>(au * rx_), static_cast<double>(ax * ry_));
+    return rad * (180.0 / 3.14159265358979323846);
+  }
+
+  int64_t rx_, ry_;
+  bool full_ = false;
+  Quadrant quadrants_[4];
+  mutable int64_t last_ax_ = -1, last_au_ = -1;
+  mutable double last_phi_ = 0.0;
+};
+}  // namespace
+}  // namespace raster
+
+using raster::colour_number;
+using raster::g_state;
+using raster::Rect;
+
+// Negative radii draw with their magnitude; radius 0 is one pixel.
+void circle(int x, int y, int radius) {
+  if (!raster::ready()) return;
+  const int64_t r = raster::magnitude(raster::arg16(radius));
+  const raster::OutlineResult o = raster::draw_outline(
+      raster::screen_point(x, y), r, raster::circle_yradius(r), [](int, int) { return true; });
+  if (o.written > 0) g_state.touched();
+  clock::charge(clock::kCallFigure + o.points * clock::kPixelStroke);
+}
+
+void arc(int x, int y, int stangle, int endangle, int radius) {
+  if (!raster::ready()) return;
+  using raster::arg16;
+  const int64_t r = raster::magnitude(arg16(radius));
+  const int64_t ry = raster::circle_yradius(r);
+  const raster::ArcFilter keep(arg16(stangle), arg16(endangle), r, ry);
+  const raster::OutlineResult o = raster::draw_outline(raster::screen_point(x, y), r, ry, keep);
+  if (o.written > 0) g_state.touched();
+  clock::charge(clock::kCallFigure + o.points * clock::kPixelStroke);
+}
+
+// The inside in the fill colour, then the outline in the drawing colour; radii as given, no
+// aspect correction.
+void fillellipse(int x, int y, int xradius, int yradius) {
+  if (!raster::ready()) return;
+  using raster::arg16;
+  const raster::Point centre = raster::screen_point(x, y);
+  const int64_t rx = raster::magnitude(arg16(xradius));
+  const int64_t ry = raster::magnitude(arg16(yradius));
+  const Rect r = g_state.clip();
+  const int64_t cx = centre.x;
+  const int64_t cy = centre.y;
+  int64_t filled = 0;
+  if (!r.empty() && cx + rx >= r.left && cx - rx <= r.right && cy + ry >= r.top &&
+      cy - ry <= r.bottom) {
+    // Half-width of each row, from the outline itself, so fill and outline meet exactly.
+    const int64_t row_lo = std::max<int64_t>(-ry, r.top - cy);
+    const int64_t row_hi = std::min<int64_t>(ry, r.bottom - cy);
+    std::vector<int> half(static_cast<std::size_t>(ry + 1), -1);
+    raster::ellipse_quadrant(rx, ry, [&](int qx, int qy) {
+      if (qx > half[qy]) half[qy] = qx;
+    });
+    const uint8_t fc = g_state.fill_pattern == EMPTY_FILL ? 0 : colour_number(g_state.fill_color);
+    for (int64_t oy = row_lo; oy <= row_hi; ++oy) {
+      const int64_t h = half[static_cast<std::size_t>(std::llabs(oy))];
+      const int64_t lo = std::max<int64_t>(cx - h, r.left);
+      const int64_t hi = std::min<int64_t>(cx + h, r.right);
+      if (lo > hi) continue;
+      std::memset(raster::pixel_at(static_cast<int>(lo), static_cast<int>(cy + oy)), fc,
+                  static_cast<std::size_t>(hi - lo + 1));
+      filled += hi - lo + 1;
+    }
+  }
+  // The fill is cut to the clip rectangle row by row; only its visible pixels cost.
+  const raster::OutlineResult o = raster::draw_outline(centre, rx, ry, [](int, int) { return true; });
+  if (o.written > 0 || filled > 0) g_state.touched();
+  clock::charge(clock::kCallFigure + o.points * clock::kPixelStroke + filled * clock::kPixelFill);
+}
+
+
+}  // namespace qv
