@@ -22,8 +22,8 @@
 
 #include "platform/backend.h"
 #include "platform/raster/raster.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/frame_argb.h"
+#include "platform/sdl/sdl_backend.h"
 #include "ratio_report.h"
 #include "walk_figures.h"
 

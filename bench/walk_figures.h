@@ -14,7 +14,6 @@
 
 namespace qv::bench {
 
-
 struct WalkStep {
   int qx, qy;       // the point, as an offset from the centre
   int x, y;         // the step, also the radii

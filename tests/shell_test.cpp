@@ -1,9 +1,10 @@
 // Start-up, display selection and shutdown: the dialogue, the modes each answer opens, the
 // graphics error, the parting text and the whole run from menu to exit status.
 
+#include "shell/shell.h"
+
 #include <string>
 
-#include "shell/shell.h"
 #include "support/fixture.h"
 
 namespace qv::test {
@@ -38,10 +39,18 @@ TEST_F(ShellTest, EachAnswerOpensItsModeAndAnythingElseDetects) {
     bool detected;
   };
   const Case cases[] = {
-      {"1\n", 350, false},      {"2\n", 350, false},         {"3\n", 480, false},
-      {"  3  \n", 480, false},  {"0\n", 480, true},          {"4\n", 480, true},
-      {"word\n", 480, true},    {"", 480, true},             {"\n", 480, true},
-      {"-1\n", 480, true},      {"99999999999\n", 480, true}, {"65537\n", 480, true},
+      {"1\n", 350, false},
+      {"2\n", 350, false},
+      {"3\n", 480, false},
+      {"  3  \n", 480, false},
+      {"0\n", 480, true},
+      {"4\n", 480, true},
+      {"word\n", 480, true},
+      {"", 480, true},
+      {"\n", 480, true},
+      {"-1\n", 480, true},
+      {"99999999999\n", 480, true},
+      {"65537\n", 480, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string("input \"") + k.input + "\"");

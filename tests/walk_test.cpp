@@ -17,8 +17,8 @@ TEST_F(WalkTest, PictureIsMirrorSymmetricInEveryDrawMode) {
     int16_t dmode;
     int16_t writemode;
   };
-  const Case cases[] = {{"lines", 1, 0},   {"lines xor", 1, 1}, {"circles", 2, 0},
-                        {"arcs", 3, 0},    {"filled circles", 4, 0}, {"filled ellipses", 5, 0}};
+  const Case cases[] = {{"lines", 1, 0}, {"lines xor", 1, 1},      {"circles", 2, 0},
+                        {"arcs", 3, 0},  {"filled circles", 4, 0}, {"filled ellipses", 5, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     hl = &headless::install();

@@ -11,35 +11,35 @@
 namespace qv {
 
 struct EffectState {
-  int16_t dx = 22;         // horizontal draw length
-  int16_t dy = 14;         // vertical draw length
-  int16_t c = 1;           // current drawing colour number
-  int16_t writemode = 0;   // line write mode last chosen: 0 copy, 1 XOR
-  int16_t dmode = 1;       // 0 nothing, 1 lines, 2 circles, 3 arcs, 4 filled circles, 5 ellipses
-  int16_t dcolor = 12;     // the colour advances in one frame out of dcolor on average
-  int16_t automode = 0;    // automatic mode on (1) or off (0)
-  int16_t flashstart = 0;  // first palette entry the palette effects change
-  int16_t flashstop = 15;  // last palette entry the palette effects change
-  int16_t fmode = 0;       // 0 entries 0..15, 1 entries 1..15, 2 entry 0 only
-  int16_t flowstep = 1;    // flow step of the flowing vibrate
-  int16_t flashtime = 0;   // pause in milliseconds between vibrate steps
-  int16_t randmode = 1;    // step bound: 1 from the (-,-) image's position, 0 from dx, dy
-  int16_t seed = 0;        // replay seed for drawing again in black; set by G
-  int16_t blackmode = 0;   // draw in black (1) or not (0)
-  int16_t pagect = 0;      // page counter of X and Z
-  int16_t tpage = 0;       // page counter of the automatic page switch and of V
-  int16_t flipmode = 0;    // automatic page switch on (1) or off (0)
-  uint16_t count = 0;      // frame counter
-  uint16_t wmcount = 0;    // frame of the last automatic write-mode change
+  int16_t dx = 22;           // horizontal draw length
+  int16_t dy = 14;           // vertical draw length
+  int16_t c = 1;             // current drawing colour number
+  int16_t writemode = 0;     // line write mode last chosen: 0 copy, 1 XOR
+  int16_t dmode = 1;         // 0 nothing, 1 lines, 2 circles, 3 arcs, 4 filled circles, 5 ellipses
+  int16_t dcolor = 12;       // the colour advances in one frame out of dcolor on average
+  int16_t automode = 0;      // automatic mode on (1) or off (0)
+  int16_t flashstart = 0;    // first palette entry the palette effects change
+  int16_t flashstop = 15;    // last palette entry the palette effects change
+  int16_t fmode = 0;         // 0 entries 0..15, 1 entries 1..15, 2 entry 0 only
+  int16_t flowstep = 1;      // flow step of the flowing vibrate
+  int16_t flashtime = 0;     // pause in milliseconds between vibrate steps
+  int16_t randmode = 1;      // step bound: 1 from the (-,-) image's position, 0 from dx, dy
+  int16_t seed = 0;          // replay seed for drawing again in black; set by G
+  int16_t blackmode = 0;     // draw in black (1) or not (0)
+  int16_t pagect = 0;        // page counter of X and Z
+  int16_t tpage = 0;         // page counter of the automatic page switch and of V
+  int16_t flipmode = 0;      // automatic page switch on (1) or off (0)
+  uint16_t count = 0;        // frame counter
+  uint16_t wmcount = 0;      // frame of the last automatic write-mode change
   uint16_t blkcount = 3000;  // frame of the last automatic block copy
-  int16_t choice = '0';    // last key read
+  int16_t choice = '0';      // last key read
   palettetype defaultpal{};  // the palette as it was when the loop began
   palettetype savepal{};     // scratch copy around the help screen
   int16_t qx = 0, qy = 0;    // the walking point, as an offset from the centre
   int16_t x = 0, y = 0;      // this frame's step; also the radii of the figures
   int16_t ddd = 0;           // position-dependent step bound
   int16_t start = 0, stop = 0;  // arc angles of this frame, degrees
-  REGS inr{}, outr{};        // registers for the screen scroll
+  REGS inr{}, outr{};           // registers for the screen scroll
 };
 
 // The main loop: runs frames until one ends with Esc.

@@ -16,8 +16,12 @@ namespace qv {
 // A keystroke: the character in the low byte (0 for an extended key) and the key's scan code in
 // the high byte.
 using Keystroke = uint16_t;
-constexpr Keystroke key_char(uint8_t ch) { return ch; }
-constexpr Keystroke key_extended(uint8_t scan) { return static_cast<Keystroke>(scan << 8); }
+constexpr Keystroke key_char(uint8_t ch) {
+  return ch;
+}
+constexpr Keystroke key_extended(uint8_t scan) {
+  return static_cast<Keystroke>(scan << 8);
+}
 
 // The keyboard's type-ahead queue: 15 keystrokes; a keystroke that finds it full is dropped.
 class KeyQueue {

@@ -21,9 +21,9 @@ struct palettetype {
 constexpr int16_t DETECT = 0;
 constexpr int16_t EGA = 3;
 constexpr int16_t VGA = 9;
-constexpr int16_t EGAHI = 1;  // 640 x 350, 16 colours, two pages
-constexpr int16_t VGAMED = 1; // 640 x 350, 16 colours, two pages
-constexpr int16_t VGAHI = 2;  // 640 x 480, 16 colours (two pages here as well)
+constexpr int16_t EGAHI = 1;   // 640 x 350, 16 colours, two pages
+constexpr int16_t VGAMED = 1;  // 640 x 350, 16 colours, two pages
+constexpr int16_t VGAHI = 2;   // 640 x 480, 16 colours (two pages here as well)
 
 // graphresult() codes.
 constexpr int16_t grOk = 0;

@@ -5,5 +5,6 @@
 #pragma once
 
 #ifndef QV_PLATFORM_INTERNAL
-#error "This header belongs to the platform layer: program code includes only platform/graphics.h and platform/console.h."
+#error \
+    "This header belongs to the platform layer: program code includes only platform/graphics.h and platform/console.h."
 #endif

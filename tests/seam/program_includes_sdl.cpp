@@ -1,4 +1,6 @@
 // Program code that calls SDL itself: this must not build.
 #include <SDL.h>
 
-void open_a_window() { SDL_Init(SDL_INIT_VIDEO); }
+void open_a_window() {
+  SDL_Init(SDL_INIT_VIDEO);
+}

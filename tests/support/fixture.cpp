@@ -6,9 +6,13 @@
 
 namespace qv::test {
 
-void HeadlessTest::SetUp() { hl = &headless::install(); }
+void HeadlessTest::SetUp() {
+  hl = &headless::install();
+}
 
-void HeadlessTest::TearDown() { set_text_streams(nullptr, nullptr); }
+void HeadlessTest::TearDown() {
+  set_text_streams(nullptr, nullptr);
+}
 
 void HeadlessTest::open_graphics(int16_t driver, int16_t mode) {
   initgraph(&driver, &mode, "");
@@ -16,7 +20,9 @@ void HeadlessTest::open_graphics(int16_t driver, int16_t mode) {
   take_screen();
 }
 
-uint8_t px(int x, int y) { return headless::pixel(headless::active_page(), x, y); }
+uint8_t px(int x, int y) {
+  return headless::pixel(headless::active_page(), x, y);
+}
 
 int lit_pixels(int page) {
   int n = 0;
@@ -32,7 +38,8 @@ bool mirror_symmetric(int page, int cx, int cy, std::string* where) {
   for (int oy = -ry; oy <= ry; ++oy) {
     for (int ox = -rx; ox <= rx; ++ox) {
       const uint8_t v = headless::pixel(page, cx + ox, cy + oy);
-      if (v != headless::pixel(page, cx - ox, cy + oy) || v != headless::pixel(page, cx + ox, cy - oy)) {
+      if (v != headless::pixel(page, cx - ox, cy + oy) ||
+          v != headless::pixel(page, cx + ox, cy - oy)) {
         if (where) *where = "(" + std::to_string(cx + ox) + ", " + std::to_string(cy + oy) + ")";
         return false;
       }

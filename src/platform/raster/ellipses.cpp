@@ -292,10 +292,10 @@ void fillellipse(int x, int y, int xradius, int yradius) {
     }
   }
   // The fill is cut to the clip rectangle row by row; only its visible pixels cost.
-  const raster::OutlineResult o = raster::draw_outline(centre, rx, ry, [](int, int) { return true; });
+  const raster::OutlineResult o =
+      raster::draw_outline(centre, rx, ry, [](int, int) { return true; });
   if (o.written > 0 || filled > 0) g_state.touched();
   clock::charge(clock::kCallFigure + o.points * clock::kPixelStroke + filled * clock::kPixelFill);
 }
-
 
 }  // namespace qv

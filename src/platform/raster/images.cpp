@@ -19,7 +19,6 @@ void fill_rect(const Rect& area, uint8_t c) {
   for (int y = area.top; y <= area.bottom; ++y, row += g_state.width) std::memset(row, c, w);
 }
 
-
 namespace {
 
 // One row of an image combined into the page. Each operation works on every byte alone, so a
@@ -52,7 +51,6 @@ struct ImageHeader {
   uint16_t width_minus_1;
   uint16_t height_minus_1;
 };
-
 
 // Bytes of an image of the rectangle with these corners (in either order), or 0 when the count
 // does not fit an unsigned: such an image has no buffer, and getimage leaves it alone.

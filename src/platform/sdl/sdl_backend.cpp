@@ -2,6 +2,8 @@
 // and text events, the tone as a square wave on the audio device, and the monotonic clock the
 // pacer sleeps on.
 
+#include "platform/sdl/sdl_backend.h"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <time.h>
@@ -19,7 +21,6 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/sdl/frame_argb.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace qv {
