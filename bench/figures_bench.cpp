@@ -180,96 +180,77 @@ void sdl(benchmark::State& st, SdlTarget& t, const std::vector<Fig>& figs, Draw&
 
 // ---- Registration -----------------------------------------------------------------------------
 
+// Ours and SDL2_gfx side by side over the same figures: `our_draw(fig)` through graphics.h on the
+// headless backend after `our_setup()`, `gfx_draw(renderer, fig)` on an SDL target of `bits`
+// bits a pixel.
+template <class Fig, class Ours, class Gfx>
+void side_by_side(const std::string& kind, const std::vector<Fig>& figs, Ours our_draw,
+                  Gfx gfx_draw, int bits = 8, void (*our_setup)() = nullptr) {
+  benchmark::RegisterBenchmark((kind + "/ours").c_str(),
+                               [figs, our_draw, our_setup](benchmark::State& st) {
+                                 open_ours();
+                                 if (our_setup) our_setup();
+                                 ours(st, figs, our_draw);
+                               });
+  benchmark::RegisterBenchmark((kind + "/sdl2_gfx").c_str(),
+                               [figs, gfx_draw, bits](benchmark::State& st) {
+                                 SdlTarget t(bits);
+                                 sdl(st, t, figs, [&](const Fig& f) { gfx_draw(t.renderer, f); });
+                               });
+}
+
 void walk_figures() {
-  const auto lines = walk_lines(walk(), kCx, kCy);
-  const auto circles = walk_circles(walk(), kCx, kCy);
-  const auto arcs = walk_arcs(walk(), kCx, kCy);
-  const auto ellipses = walk_ellipses(walk(), kCx, kCy);
-
-  benchmark::RegisterBenchmark("walk line/ours", [lines](benchmark::State& st) {
-    open_ours();
-    ours(st, lines, [](const LineArgs& a) { line(a.x0, a.y0, a.x1, a.y1); });
-  });
-  benchmark::RegisterBenchmark("walk line/sdl2_gfx", [lines](benchmark::State& st) {
-    SdlTarget t;
-    sdl(st, t, lines, [&](const LineArgs& a) {
-      lineRGBA(t.renderer, s16(a.x0), s16(a.y0), s16(a.x1), s16(a.y1), kLineRgb.r, kLineRgb.g,
-               kLineRgb.b, 255);
-    });
-  });
-
-  benchmark::RegisterBenchmark("circle/ours", [circles](benchmark::State& st) {
-    open_ours();
-    ours(st, circles, [](const CircleArgs& a) { circle(a.x, a.y, a.r); });
-  });
-  benchmark::RegisterBenchmark("circle/sdl2_gfx", [circles](benchmark::State& st) {
-    SdlTarget t;
-    sdl(st, t, circles, [&](const CircleArgs& a) {
-      circleRGBA(t.renderer, s16(a.x), s16(a.y), s16(std::abs(a.r)), kLineRgb.r, kLineRgb.g,
-                 kLineRgb.b, 255);
-    });
-  });
-
-  benchmark::RegisterBenchmark("arc/ours", [arcs](benchmark::State& st) {
-    open_ours();
-    ours(st, arcs, [](const ArcArgs& a) { arc(a.x, a.y, a.a0, a.a1, a.r); });
-  });
-  benchmark::RegisterBenchmark("arc/sdl2_gfx", [arcs](benchmark::State& st) {
-    SdlTarget t;
-    sdl(st, t, arcs, [&](const ArcArgs& a) {
-      arcRGBA(t.renderer, s16(a.x), s16(a.y), s16(std::abs(a.r)), s16(a.a0), s16(a.a1), kLineRgb.r,
-              kLineRgb.g, kLineRgb.b, 255);
-    });
-  });
-
+  side_by_side(
+      "walk line", walk_lines(walk(), kCx, kCy),
+      [](const LineArgs& a) { line(a.x0, a.y0, a.x1, a.y1); },
+      [](SDL_Renderer* r, const LineArgs& a) {
+        lineRGBA(r, s16(a.x0), s16(a.y0), s16(a.x1), s16(a.y1), kLineRgb.r, kLineRgb.g, kLineRgb.b,
+                 255);
+      });
+  side_by_side(
+      "circle", walk_circles(walk(), kCx, kCy), [](const CircleArgs& a) { circle(a.x, a.y, a.r); },
+      [](SDL_Renderer* r, const CircleArgs& a) {
+        circleRGBA(r, s16(a.x), s16(a.y), s16(std::abs(a.r)), kLineRgb.r, kLineRgb.g, kLineRgb.b,
+                   255);
+      });
+  side_by_side(
+      "arc", walk_arcs(walk(), kCx, kCy), [](const ArcArgs& a) { arc(a.x, a.y, a.a0, a.a1, a.r); },
+      [](SDL_Renderer* r, const ArcArgs& a) {
+        arcRGBA(r, s16(a.x), s16(a.y), s16(std::abs(a.r)), s16(a.a0), s16(a.a1), kLineRgb.r,
+                kLineRgb.g, kLineRgb.b, 255);
+      });
   // Ours fills the inside in the fill colour and then draws the outline in the drawing colour;
   // SDL2_gfx is given the same two calls.
-  benchmark::RegisterBenchmark("filled ellipse/ours", [ellipses](benchmark::State& st) {
-    open_ours();
-    ours(st, ellipses, [](const EllipseArgs& a) { fillellipse(a.x, a.y, a.rx, a.ry); });
-  });
-  benchmark::RegisterBenchmark("filled ellipse/sdl2_gfx", [ellipses](benchmark::State& st) {
-    SdlTarget t;
-    sdl(st, t, ellipses, [&](const EllipseArgs& a) {
-      const Sint16 rx = s16(std::abs(a.rx));
-      const Sint16 ry = s16(std::abs(a.ry));
-      filledEllipseRGBA(t.renderer, s16(a.x), s16(a.y), rx, ry, kFillRgb.r, kFillRgb.g, kFillRgb.b,
-                        255);
-      ellipseRGBA(t.renderer, s16(a.x), s16(a.y), rx, ry, kLineRgb.r, kLineRgb.g, kLineRgb.b, 255);
-    });
-  });
+  side_by_side(
+      "filled ellipse", walk_ellipses(walk(), kCx, kCy),
+      [](const EllipseArgs& a) { fillellipse(a.x, a.y, a.rx, a.ry); },
+      [](SDL_Renderer* r, const EllipseArgs& a) {
+        const Sint16 rx = s16(std::abs(a.rx));
+        const Sint16 ry = s16(std::abs(a.ry));
+        filledEllipseRGBA(r, s16(a.x), s16(a.y), rx, ry, kFillRgb.r, kFillRgb.g, kFillRgb.b, 255);
+        ellipseRGBA(r, s16(a.x), s16(a.y), rx, ry, kLineRgb.r, kLineRgb.g, kLineRgb.b, 255);
+      });
 }
 
 void pixels() {
-  const auto points = scatter();
-  benchmark::RegisterBenchmark("putpixel/ours", [points](benchmark::State& st) {
-    open_ours();
-    ours(st, points, [](const Pixel& p) { putpixel(p.x, p.y, p.colour); });
-  });
-  benchmark::RegisterBenchmark("putpixel/sdl2_gfx", [points](benchmark::State& st) {
-    SdlTarget t;
-    sdl(st, t, points, [&](const Pixel& p) {
-      const Rgb c = rgb_of(p.colour);
-      pixelRGBA(t.renderer, s16(p.x), s16(p.y), c.r, c.g, c.b, 255);
-    });
-  });
+  side_by_side(
+      "putpixel", scatter(), [](const Pixel& p) { putpixel(p.x, p.y, p.colour); },
+      [](SDL_Renderer* r, const Pixel& p) {
+        const Rgb c = rgb_of(p.colour);
+        pixelRGBA(r, s16(p.x), s16(p.y), c.r, c.g, c.b, 255);
+      });
 }
 
 // Bars of the block copy's size and of the help window's size.
 void bars(int w, int h, const char* kind) {
   const auto corners = square_corners(std::max(w, h), 11);
   const std::string k = kind;
-  benchmark::RegisterBenchmark((k + "/ours").c_str(), [corners, w, h](benchmark::State& st) {
-    open_ours();
-    ours(st, corners, [&](const Point& p) { bar(p.x, p.y, p.x + w - 1, p.y + h - 1); });
-  });
-  benchmark::RegisterBenchmark((k + "/sdl2_gfx").c_str(), [corners, w, h](benchmark::State& st) {
-    SdlTarget t;
-    sdl(st, t, corners, [&](const Point& p) {
-      boxRGBA(t.renderer, s16(p.x), s16(p.y), s16(p.x + w - 1), s16(p.y + h - 1), kFillRgb.r,
-              kFillRgb.g, kFillRgb.b, 255);
-    });
-  });
+  side_by_side(
+      k, corners, [w, h](const Point& p) { bar(p.x, p.y, p.x + w - 1, p.y + h - 1); },
+      [w, h](SDL_Renderer* r, const Point& p) {
+        boxRGBA(r, s16(p.x), s16(p.y), s16(p.x + w - 1), s16(p.y + h - 1), kFillRgb.r, kFillRgb.g,
+                kFillRgb.b, 255);
+      });
   benchmark::RegisterBenchmark((k + "/memset").c_str(), [corners, w, h](benchmark::State& st) {
     std::vector<uint8_t> page(static_cast<std::size_t>(kWidth) * kHeight);
     each(st, corners, [&](const Point& p) {
@@ -335,31 +316,16 @@ void images() {
 // in the 8 x 8 bitmap font; SDL2_gfx writes it in its own 8 x 8 font.
 void text() {
   const auto corners = square_corners(200, 17);
-  benchmark::RegisterBenchmark("stroked text line/ours", [corners](benchmark::State& st) {
-    open_ours();
+  auto draw_line = [](const Point& p) { outtextxy(p.x, p.y, kTextLine); };
+  auto gfx_line = [](SDL_Renderer* r, const Point& p) {
+    stringRGBA(r, s16(p.x), s16(p.y), kTextLine, kLineRgb.r, kLineRgb.g, kLineRgb.b, 255);
+  };
+  side_by_side("stroked text line", corners, draw_line, gfx_line, 32, [] {
     setusercharsize(45, 100, 14, 50);
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 0);
-    ours(st, corners, [](const Point& p) { outtextxy(p.x, p.y, kTextLine); });
   });
-  benchmark::RegisterBenchmark("stroked text line/sdl2_gfx", [corners](benchmark::State& st) {
-    SdlTarget t(32);
-    sdl(st, t, corners, [&](const Point& p) {
-      stringRGBA(t.renderer, s16(p.x), s16(p.y), kTextLine, kLineRgb.r, kLineRgb.g, kLineRgb.b,
-                 255);
-    });
-  });
-  benchmark::RegisterBenchmark("bitmap text line/ours", [corners](benchmark::State& st) {
-    open_ours();
-    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-    ours(st, corners, [](const Point& p) { outtextxy(p.x, p.y, kTextLine); });
-  });
-  benchmark::RegisterBenchmark("bitmap text line/sdl2_gfx", [corners](benchmark::State& st) {
-    SdlTarget t(32);
-    sdl(st, t, corners, [&](const Point& p) {
-      stringRGBA(t.renderer, s16(p.x), s16(p.y), kTextLine, kLineRgb.r, kLineRgb.g, kLineRgb.b,
-                 255);
-    });
-  });
+  side_by_side("bitmap text line", corners, draw_line, gfx_line, 32,
+               [] { settextstyle(DEFAULT_FONT, HORIZ_DIR, 1); });
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // walk_figures.h: the figures the default walk draws, as argument lists that both our
 // rasteriser and SDL2_gfx can be handed. The walk is the program's own (random steps bounded by
 // a seventh of the (-,-) image's distance from the top-left corner, four mirror images per
-// step), driven by a generator of the runtime's kind, so the lengths, radii and positions are
-// those of a real run.
+// step), driven by the program's own generator, so the lengths, radii and positions are those
+// of a real run.
 #pragma once
 
 #include <cmath>

@@ -612,8 +612,8 @@ TEST_F(BurstsTest, WipeAndScatterArePresentedWhileTheyRun) {
   EXPECT_GE(hl->frames_presented - before, 6) << "frames presented during the scatter";
 }
 
-// Emulated time is exact on the headless backend; the period figures within a fifth.
-TEST_F(BurstsTest, WipeAndScatterTakeTheirPeriodTime) {
+// Emulated time is exact on the headless backend; the designed figures within a fifth.
+TEST_F(BurstsTest, WipeAndScatterTakeTheirEmulatedTime) {
   open_graphics(EGA, EGAHI);
   int64_t t0 = headless::now_ns();
   DiamondWipe();

@@ -1,4 +1,4 @@
-// Emulated time: what the period machine's drawing took, and the pacer that presents the picture
+// Emulated time: what each drawing call costs, and the pacer that presents the picture
 // at each display refresh. Emulated time is deterministic on the headless backend, so the
 // figures below are exact properties of the program, not timings of this machine.
 
@@ -35,7 +35,7 @@ void diamond_wipe_calls() {
   }
 }
 
-// The S command's calls: 25 BIOS scrolls of one row, the bottom row going from 25 up to 1.
+// The S command's calls: 25 screen scrolls of one row, the bottom row going from 25 up to 1.
 void scroll_calls() {
   REGS inr{}, outr{};
   inr.h.ah = 6;
@@ -73,8 +73,8 @@ void flow_pass(int16_t y) {
 
 class ClockTest : public HeadlessTest {};
 
-// The period speeds, on both 640 x 350 screens, within 5 %.
-TEST_F(ClockTest, DrawingTakesThePeriodMachinesTime) {
+// The designed speeds, on both 640 x 350 screens, within 5 %.
+TEST_F(ClockTest, DrawingTakesItsEmulatedTime) {
   struct Case {
     const char* name;
     int16_t driver, mode;
@@ -121,9 +121,9 @@ TEST_F(ClockTest, DrawingTakesThePeriodMachinesTime) {
   }
 }
 
-// A line is charged for its whole length once any of it can show: the period library stepped
-// every point and tested it against the viewport; hidden points count up to a screen's length
-// (640 here). A line that never shows costs only the call.
+// A line is charged for its whole length once any of it can show: every point is stepped and
+// tested against the viewport; hidden points count up to a screen's length (640 here). A line
+// that never shows costs only the call.
 TEST_F(ClockTest, LineCostsItsWholeLengthOnceAnyOfItCanShow) {
   open_graphics(VGA, VGAHI);
   struct Case {

@@ -1,5 +1,5 @@
-// Console services: the runtime's generator, the keyboard queue, the one-number input, text
-// formatting, delay, memory, exit and the BIOS scroll.
+// Console services: the generator, the keyboard queue, the one-number input, text formatting,
+// delay, memory, exit and the screen scroll.
 
 #include <cstdarg>
 #include <string>
@@ -19,7 +19,7 @@ class ConsoleTest : public HeadlessTest {};
 
 // Expected values worked out apart from the code: state = state * 22695477 + 1 (mod 2^32),
 // result = bits 16..30 of the state.
-TEST_F(ConsoleTest, GeneratorFollowsTheRuntimesSequence) {
+TEST_F(ConsoleTest, GeneratorGivesBits16To30OfItsState) {
   struct Case {
     const char* name;
     bool reseed;
@@ -222,7 +222,7 @@ TEST_F(ConsoleTest, AllocationCanBeMadeToFail) {
   free(c);
 }
 
-// ---- BIOS scroll ------------------------------------------------------------------------------
+// ---- Screen scroll ----------------------------------------------------------------------------
 
 // Each pixel row gets its own colour, so that where a row came from can be read off.
 void stripe_rows() {

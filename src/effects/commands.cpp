@@ -83,7 +83,7 @@ void page_flicker(EffectState& s) {
   }
 }
 
-// S: 25 BIOS scrolls of a shrinking rectangle, rows 0..25 down to rows 0..1, each moving it up
+// S: 25 screen scrolls of a shrinking rectangle, rows 0..25 down to rows 0..1, each moving it up
 // one character row, so the picture slides out through the top.
 void scroll_screen(EffectState& s) {
   s.inr.h.ah = 6;

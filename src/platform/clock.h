@@ -1,7 +1,8 @@
-// clock.h: emulated time. A period PC needed visible time for every drawing call; we keep that
-// by charging each call a cost in emulated nanoseconds. At every display refresh of emulated
-// time the pacer presents the visible page (when it changed), takes in window events and sleeps
-// until real time has caught up, so the program runs at period speed without a busy loop.
+// clock.h: emulated time. Drawing takes visible time by design (the wipe sweeps, the scatter
+// sprinkles in, the scroll slides away), so every call is charged a cost in emulated
+// nanoseconds. At every display refresh of emulated time the pacer presents the visible page
+// (when it changed), takes in window events and sleeps until real time has caught up, so the
+// program runs at its designed speed without a busy loop.
 // Charging is an addition and a comparison; presents happen only between calls.
 #pragma once
 
@@ -26,7 +27,7 @@ constexpr int64_t kCallImage = 30'000;            // bar, getimage, putimage, cl
 constexpr int64_t kCallPixel = 20'000;            // putpixel, getpixel
 constexpr int64_t kCallPalette = 62'000;          // setpalette, setallpalette
 constexpr int64_t kCallSetting = 1'000;           // colour, style, page, viewport settings
-constexpr int64_t kCallScroll = 10'000;           // one BIOS scroll call
+constexpr int64_t kCallScroll = 10'000;           // one screen scroll call
 constexpr int64_t kPixelScroll = 320;             // each pixel a scroll moves or blanks
 constexpr int64_t kCallKbhit = 5'000;             // one keyboard poll
 constexpr int64_t kCallText = 40'000;             // outtextxy, before its strokes

@@ -1,5 +1,5 @@
 // The console services behind console.h: text screen, keyboard queue, tone, delay, clock,
-// generator, memory, exit and the BIOS scroll; and the backend registry.
+// generator, memory, exit and the screen scroll; and the backend registry.
 
 #include "platform/console.h"
 
@@ -260,7 +260,7 @@ void exit(int status) {
   throw ProgramExit{status};
 }
 
-// ---- Video BIOS -------------------------------------------------------------------------------
+// ---- Screen scroll ----------------------------------------------------------------------------
 
 // Video service 10h, function AH = 6: scroll the character-cell rectangle (CH, CL)..(DH, DL)
 // of the page being shown up by AL rows, blanking the freed rows with colour BH; AL = 0 blanks

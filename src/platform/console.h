@@ -1,6 +1,6 @@
-// console.h: the runtime's console services the program relies on: the text screen and its one
-// number of input, the keyboard queue, tone, delay, clock, the pseudo-random generator, hypot,
-// memory and exit, and the video BIOS scroll service.
+// console.h: the console services the program relies on: the text screen and its one number of
+// input, the keyboard queue, tone, delay, clock, the pseudo-random generator, hypot, memory and
+// exit, and the screen scroll service.
 #pragma once
 
 #include <cstdarg>
@@ -22,7 +22,8 @@ void textbackground(int newcolor);
 // number of characters stored, not counting the NUL.
 int vsprintf(char* buf, std::size_t size, const char* fmt, va_list args);
 
-// Keyboard: the BIOS type-ahead buffer. An extended key gives 0 from getch, then its scan code.
+// Keyboard: a type-ahead queue of 15 keystrokes. An extended key gives 0 from getch, then its
+// scan code.
 int kbhit();
 int getch();
 int toupper(int ch);
@@ -33,7 +34,8 @@ void nosound();
 void delay(uint16_t milliseconds);
 long time(long* timer);
 
-// The runtime's generator: 32-bit state, state * 22695477 + 1, bits 16..30 returned (0..32767).
+// The generator: a 32-bit state, times 22695477 plus 1 at each draw, bits 16 to 30 returned
+// (0..32767). srand sets the state.
 void srand(unsigned seed);
 int rand();
 
@@ -50,7 +52,7 @@ struct ProgramExit {
   int status;
 };
 
-// Video BIOS registers and interrupt call.
+// The registers of a service call, as 16-bit words or as their 8-bit halves.
 struct WORDREGS {
   uint16_t ax, bx, cx, dx, si, di, cflag, flags;
 };

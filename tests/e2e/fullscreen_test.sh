@@ -39,21 +39,10 @@ wait_full_screen no || fail "the window starts full screen"
 log "F11: full screen, the 4:3 picture between black bars above and below"
 send_keys F11
 wait_full_screen yes || fail "F11 did not make the window full screen"
-for i in $(seq 25); do
-  [ "$(xdotool getwindowgeometry "$W" | awk '/Geometry/ {print $2}')" = 1280x1024 ] && break
-  sleep 0.1
-done
+wait_window_size 1280x1024 || true
 wait_still full || fail "the full-screen picture does not hold still"
-[ "$(image_size "$WORK/full.png")" = "1280x1024" ] ||
-  fail "full screen window is $(image_size "$WORK/full.png"), want the screen's 1280x1024"
-# 1280 x 960 of picture in 1280 x 1024: bars of 32 rows.
-convert "$WORK/full.png" -crop 1280x32+0+0 +repage "$WORK/bar-top.png"
-convert "$WORK/full.png" -crop 1280x32+0+992 +repage "$WORK/bar-bottom.png"
-convert "$WORK/full.png" -crop 1280x960+0+32 +repage "$WORK/full-picture.png"
-[ "$(lit_pixels "$WORK/bar-top.png")" -eq 0 ] || fail "top bar is not black"
-[ "$(lit_pixels "$WORK/bar-bottom.png")" -eq 0 ] || fail "bottom bar is not black"
-lit=$(lit_pixels "$WORK/full-picture.png")
-[ "$lit" -gt 40000 ] || fail "no picture in full screen ($lit pixels lit)"
+# 1280 x 960 of picture on the 1280 x 1024 screen: bars of 32 rows.
+expect_letterbox full 1280 1024 1280 960 0 32
 
 log "Alt+Enter: back to the window"
 send_keys alt+Return

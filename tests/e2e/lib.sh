@@ -193,6 +193,39 @@ image_size() {
   identify -format '%wx%h' "$1"
 }
 
+# Waits up to 2.5 s for the window to take the size WxH.
+wait_window_size() {
+  for _ in $(seq 25); do
+    [ "$(xdotool getwindowgeometry "$W" | awk '/Geometry/ {print $2}')" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Checks that the screenshot $WORK/NAME.png of WIDTH x HEIGHT holds a picture of PW x PH at
+# (PX, PY), lit, between black bars on the two sides it leaves free (left and right when PX > 0,
+# else top and bottom). The picture is left in $WORK/NAME-picture.png.
+expect_letterbox() {
+  local name=$1 w=$2 h=$3 pw=$4 ph=$5 px=$6 py=$7
+  local shot="$WORK/$name.png"
+  [ "$(image_size "$shot")" = "${w}x${h}" ] ||
+    fail "$name: the window is $(image_size "$shot"), want ${w}x${h}"
+  local bars
+  if [ "$px" -gt 0 ]; then
+    bars="left:${px}x${h}+0+0 right:${px}x${h}+$((px + pw))+0"
+  else
+    bars="top:${w}x${py}+0+0 bottom:${w}x${py}+0+$((py + ph))"
+  fi
+  for bar in $bars; do
+    convert "$shot" -crop "${bar#*:}" +repage "$WORK/$name-bar.png"
+    [ "$(lit_pixels "$WORK/$name-bar.png")" -eq 0 ] || fail "$name: ${bar%%:*} bar is not black"
+  done
+  convert "$shot" -crop "${pw}x${ph}+${px}+${py}" +repage "$WORK/$name-picture.png"
+  local lit
+  lit=$(lit_pixels "$WORK/$name-picture.png")
+  [ "$lit" -gt 40000 ] || fail "$name: no picture between the bars ($lit pixels lit)"
+}
+
 # The parting text's first and last lines.
 expect_parting_text() {
   local what=$1

@@ -44,19 +44,9 @@ blur=$(differing_pixels "$WORK/walk.png" "$WORK/blocks.png")
 
 log "resized to 1200x600 the picture is 800x600 between black bars"
 xdotool windowsize "$W" 1200 600
-for i in $(seq 25); do
-  [ "$(xdotool getwindowgeometry "$W" | awk '/Geometry/ {print $2}')" = 1200x600 ] && break
-  sleep 0.1
-done
+wait_window_size 1200x600 || true
 wait_still wide || fail "the resized window does not hold still"
-[ "$(image_size "$WORK/wide.png")" = "1200x600" ] || fail "window did not resize"
-convert "$WORK/wide.png" -crop 200x600+0+0 +repage "$WORK/bar-left.png"
-convert "$WORK/wide.png" -crop 200x600+1000+0 +repage "$WORK/bar-right.png"
-convert "$WORK/wide.png" -crop 800x600+200+0 +repage "$WORK/wide-picture.png"
-[ "$(lit_pixels "$WORK/bar-left.png")" -eq 0 ] || fail "left bar is not black"
-[ "$(lit_pixels "$WORK/bar-right.png")" -eq 0 ] || fail "right bar is not black"
-wide_lit=$(lit_pixels "$WORK/wide-picture.png")
-[ "$wide_lit" -gt 40000 ] || fail "no picture between the bars ($wide_lit pixels lit)"
+expect_letterbox wide 1200 600 800 600 200 0
 # Its left and right edges reach the bars: the picture fills the 4:3 box.
 convert "$WORK/wide-picture.png" -crop 4x600+0+0 +repage "$WORK/edge-left.png"
 convert "$WORK/wide-picture.png" -crop 4x600+796+0 +repage "$WORK/edge-right.png"

@@ -32,30 +32,22 @@ std::string show(const PixelSet& s) {
 
 // A plain Bresenham walk from the first end point, every point of the whole line.
 std::vector<Pixel> reference_line(int x0, int y0, int x1, int y1) {
+  // Walked along its major axis u, the minor one being v; x is major when dx >= dy.
+  const bool x_major = std::abs(x1 - x0) >= std::abs(y1 - y0);
+  const int u0 = x_major ? x0 : y0, u1 = x_major ? x1 : y1;
+  const int v0 = x_major ? y0 : x0, v1 = x_major ? y1 : x1;
+  const int du = std::abs(u1 - u0), dv = std::abs(v1 - v0);
+  const int su = u1 >= u0 ? 1 : -1, sv = v1 >= v0 ? 1 : -1;
   std::vector<Pixel> out;
-  const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-  const int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
-  int x = x0, y = y0;
-  if (dx >= dy) {
-    int err = 2 * dy - dx;
-    for (int i = 0; i <= dx; ++i, x += sx) {
-      out.push_back({x, y});
-      if (err > 0) {
-        y += sy;
-        err -= 2 * dx;
-      }
-      err += 2 * dy;
+  int v = v0;
+  int err = 2 * dv - du;
+  for (int i = 0, u = u0; i <= du; ++i, u += su) {
+    out.push_back(x_major ? Pixel{u, v} : Pixel{v, u});
+    if (err > 0) {
+      v += sv;
+      err -= 2 * du;
     }
-  } else {
-    int err = 2 * dx - dy;
-    for (int i = 0; i <= dy; ++i, y += sy) {
-      out.push_back({x, y});
-      if (err > 0) {
-        x += sx;
-        err -= 2 * dy;
-      }
-      err += 2 * dx;
-    }
+    err += 2 * dv;
   }
   return out;
 }

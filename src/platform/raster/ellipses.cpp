@@ -179,31 +179,24 @@ class ArcFilter {
     return t;
   }
 
-  // Whether the point's angle is at least b degrees. Points on the axes are at exactly 0 or 90
-  // degrees, every other point strictly between (for the radii a figure can have).
-  bool at_least(const Point& p, int64_t b) const {
-    if (b <= 0) return true;
-    if (b > 90) return false;
-    if (p.ax == 0) return true;
-    if (p.au == 0 || b == 90) return false;
-    const double y = static_cast<double>(p.au * rx_);
-    const double x = static_cast<double>(p.ax * ry_);
-    if (y > x * tangents().above[b]) return true;
-    if (y < x * tangents().below[b]) return false;
-    return phi(p) >= static_cast<double>(b);
-  }
+  bool at_least(const Point& p, int64_t b) const { return versus(p, b) >= 0; }
+  bool at_most(const Point& p, int64_t b) const { return versus(p, b) <= 0; }
 
-  // Whether the point's angle is at most b degrees.
-  bool at_most(const Point& p, int64_t b) const {
-    if (b >= 90) return true;
-    if (b < 0) return false;
-    if (p.au == 0) return true;
-    if (p.ax == 0 || b == 0) return false;
+  // Where the point's angle lies against b degrees: -1 below, 0 at, 1 above. Points on the axes
+  // are at exactly 0 or 90 degrees, every other point strictly between (for the radii a figure
+  // can have).
+  int versus(const Point& p, int64_t b) const {
+    const int64_t on_axis = p.au == 0 ? 0 : p.ax == 0 ? 90 : -1;
+    if (on_axis >= 0) return on_axis < b ? -1 : on_axis > b ? 1 : 0;
+    if (b <= 0) return 1;
+    if (b >= 90) return -1;
     const double y = static_cast<double>(p.au * rx_);
     const double x = static_cast<double>(p.ax * ry_);
-    if (y > x * tangents().above[b]) return false;
-    if (y < x * tangents().below[b]) return true;
-    return phi(p) <= static_cast<double>(b);
+    if (y > x * tangents().above[b]) return 1;
+    if (y < x * tangents().below[b]) return -1;
+    const double angle = phi(p);
+    const double bound = static_cast<double>(b);
+    return angle < bound ? -1 : angle > bound ? 1 : 0;
   }
 
   // The outline gives each quadrant point's four mirror images in a row: their angle within the

@@ -1,5 +1,5 @@
-// The keyboard mapping: SDL key-downs and text input to PC keystrokes, as the BIOS of an AT
-// with an enhanced keyboard reports them.
+// The keyboard mapping: SDL key-downs and text input to PC keystrokes: a character, or an
+// extended key given as its scan code.
 
 #include "platform/sdl/sdl_keys.h"
 
@@ -27,8 +27,8 @@ constexpr uint8_t kAlt1 = 120;
 constexpr uint8_t kAltMinus = 130;
 constexpr uint8_t kAltEquals = 131;
 
-// The cursor keys: their plain scan code and the one they give with Ctrl (0: the plain one,
-// since the keyboard of the period had no Ctrl code for that key).
+// The cursor keys: their plain scan code and the one they give with Ctrl (0: the key has no Ctrl
+// code of its own and gives its plain one).
 struct CursorKey {
   SDL_Keycode sym;
   uint8_t scan;
