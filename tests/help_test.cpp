@@ -101,7 +101,9 @@ TEST_F(HelpTest, WindowIsCentredAndItsLinesEndAboveTheBottomBorder) {
       }
     }
     EXPECT_EQ(text.top, k.uy + 3) << "the first line's raised shadow starts at y 3";
-    EXPECT_EQ(text.left, ux + 10) << "the key lines start at x 10";
+    // The key lines start at x 10; their first glyphs, centred in their advance, within a pixel.
+    EXPECT_GE(text.left, ux + 10) << "the key lines start at x 10";
+    EXPECT_LE(text.left, ux + 11) << "the key lines start at x 10";
     EXPECT_LT(text.bottom, y2 - 1) << "the last line runs into the bottom border";
     EXPECT_GT(text.bottom, y2 - 12) << "the last line ends just above the bottom border";
 

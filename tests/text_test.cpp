@@ -1,8 +1,9 @@
 // Text in the rasteriser: the .jhf reader, the stroked triplex font's extents and strokes, the
-// 8 x 8 bitmap font, clipping, copy mode, emulated cost and the fallback when the stroked font
-// cannot be had.
+// single-stroke glyphs of small text, the 8 x 8 bitmap font, clipping, copy mode, emulated cost and
+// the fallback when the stroked font cannot be had.
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,36 @@ TEST(JhfReader, GlyphWhoseStrokesPassItsRightExtentGetsTheLeftBearingOnTheRight)
     max_x = std::max<int>(max_x, f.points[i].x);
   EXPECT_EQ(j.advance, 16);
   EXPECT_GT(j.advance, max_x);
+}
+
+// Small text is drawn with the simplex glyphs: fitted to the triplex metrics, every character
+// keeps its advance and the line its height, so layout does not change with the glyphs.
+TEST(JhfReader, SmallTextGlyphsKeepTheTriplexMetrics) {
+  const raster::StrokedFont* triplex = raster::triplex_font();
+  const raster::StrokedFont* small = raster::small_text_font();
+  ASSERT_NE(triplex, nullptr);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->height, 28);
+  for (int ch = ' '; ch <= '~'; ++ch) {
+    const raster::StrokedGlyph& g = *small->glyph(static_cast<unsigned char>(ch));
+    const raster::StrokedGlyph& t = *triplex->glyph(static_cast<unsigned char>(ch));
+    EXPECT_EQ(g.advance, t.advance) << static_cast<char>(ch);
+    if (ch != ' ') {
+      EXPECT_GT(g.count, 1u) << static_cast<char>(ch) << " has no strokes";
+    }
+    // Centred in the advance: as much room on the left as on the right, give or take a unit.
+    int lo = 1000, hi = -1000;
+    for (uint32_t i = g.first; i < g.first + g.count; ++i) {
+      lo = std::min<int>(lo, small->points[i].x);
+      hi = std::max<int>(hi, small->points[i].x);
+    }
+    if (g.count > 0) {
+      EXPECT_LE(std::abs(lo - (g.advance - hi)), 3) << static_cast<char>(ch);
+    }
+  }
+  raster::set_stroked_font_available(false);
+  EXPECT_EQ(raster::small_text_font(), nullptr) << "goes with the triplex font";
+  raster::set_stroked_font_available(true);
 }
 
 TEST(JhfReader, RecordsMayRunOnOverLineEnds) {
@@ -185,6 +216,76 @@ TEST_F(TextTest, StrokedTextLiesInItsBoxBelowAndRightOfItsPosition) {
     EXPECT_LE(b.right, 50 + textwidth(s));
     EXPECT_EQ(b.top, 40) << "the capitals' top is at y";
     EXPECT_EQ(b.bottom, 40 + textheight(s)) << "the descenders reach the full height";
+  }
+}
+
+// The text page of characters drawn at (0, 0), '#' for a lit pixel, one string a row.
+std::vector<std::string> picture(int width, int height) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < height; ++y) {
+    std::string row;
+    for (int x = 0; x < width; ++x) row += px(x, y) ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// At the help's key-list size (0.44 across, 0.28 down: capitals under 6 pixels) the characters
+// most easily taken for one another are drawn in single strokes on whole pixels, the same on
+// both screen heights.
+TEST_F(TextTest, KeyListSizeDrawsLookAlikesApart) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"2", {"...####.", "..#....#", ".......#", "......#.", "....##..", "..##....", ".#######"}},
+      {"5", {"..######", "..#.....", "..#####.", "..#....#", ".......#", ".##....#", "..#####."}},
+      {"S", {"..######", ".#.....#", "..#.....", "...#####", ".......#", ".#.....#", "..######"}},
+      {"e", {"........", "........", "...####.", "..#...##", ".#######", "..#....#", "...####."}},
+      {"a", {"........", "........", "...#####", "..#....#", ".#.....#", "..#....#", "...#####"}},
+  };
+  for (int16_t mode : {VGAMED, VGAHI}) {
+    SCOPED_TRACE(mode == VGAMED ? "640 x 350" : "640 x 480");
+    open_graphics(VGA, mode);
+    setusercharsize(44, 100, 14, 50);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 0);
+    setcolor(15);
+    for (const Case& k : cases) {
+      cleardevice();
+      outtextxy(0, 0, k.text);
+      EXPECT_EQ(picture(8, 7), k.rows) << k.text;
+      EXPECT_EQ(lit_box().bottom, 6) << k.text << " sits on the baseline";
+    }
+  }
+}
+
+// The single strokes are for small text only: the help's titles keep the triplex weight. The
+// stem of an 'l' is one pixel wide at the key-list size and wider at the title's.
+TEST_F(TextTest, LargerTextKeepsTheTriplexWeight) {
+  struct Case {
+    const char* name;
+    int mx, dx, my, dy;
+    int min_width, max_width;
+  };
+  const Case cases[] = {
+      {"key list", 44, 100, 14, 50, 1, 1},
+      {"title", 60, 100, 22, 50, 2, 4},
+      {"another fine", 60, 100, 15, 50, 2, 4},
+  };
+  for (const Case& k : cases) {
+    cleardevice();
+    setusercharsize(k.mx, k.dx, k.my, k.dy);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 0);
+    setcolor(15);
+    outtextxy(0, 0, "l");
+    const Box b = lit_box();
+    // The stem's middle row, clear of the serifs.
+    const int y = (b.top + b.bottom) / 2;
+    int width = 0;
+    for (int x = 0; x < 20; ++x) width += px(x, y) != 0;
+    EXPECT_GE(width, k.min_width) << k.name;
+    EXPECT_LE(width, k.max_width) << k.name;
   }
 }
 

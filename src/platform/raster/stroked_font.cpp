@@ -1,4 +1,4 @@
-// The reader of the Hershey .jhf glyph format and the triplex font built into the binary.
+// The reader of the Hershey .jhf glyph format and the stroked fonts built into the binary.
 
 #include "platform/raster/stroked_font.h"
 
@@ -8,9 +8,11 @@
 
 namespace qv::raster {
 
-// The bytes of rowmant.jhf, generated at build time by cmake/font.cmake.
+// The bytes of rowmant.jhf and rowmans.jhf, generated at build time by cmake/font.cmake.
 extern const unsigned char kTriplexFontFile[];
 extern const std::size_t kTriplexFontFileSize;
+extern const unsigned char kSimplexFontFile[];
+extern const std::size_t kSimplexFontFileSize;
 
 namespace {
 
@@ -68,10 +70,18 @@ constexpr bool is_coordinate(char c) {
   return c > ' ' && c <= '~';
 }
 
-std::unique_ptr<StrokedFont> load_builtin() {
+std::unique_ptr<StrokedFont> load_builtin(std::string_view file) {
   auto font = std::make_unique<StrokedFont>();
   std::string why;
-  if (!read_jhf(triplex_font_file(), font.get(), &why)) return nullptr;
+  if (!read_jhf(file, font.get(), &why)) return nullptr;
+  return font;
+}
+
+std::unique_ptr<StrokedFont> load_small_text_font() {
+  static const std::unique_ptr<StrokedFont> triplex = load_builtin(triplex_font_file());
+  std::unique_ptr<StrokedFont> font = load_builtin(simplex_font_file());
+  if (!triplex || !font) return nullptr;
+  fit_metrics(*triplex, font.get());
   return font;
 }
 
@@ -173,7 +183,28 @@ std::string_view triplex_font_file() {
 }
 
 const StrokedFont* triplex_font() {
-  static const std::unique_ptr<StrokedFont> font = load_builtin();
+  static const std::unique_ptr<StrokedFont> font = load_builtin(triplex_font_file());
+  return g_available ? font.get() : nullptr;
+}
+
+void fit_metrics(const StrokedFont& metrics, StrokedFont* font) {
+  for (int g = 0; g < kGlyphs; ++g) {
+    StrokedGlyph& glyph = font->glyphs[g];
+    const int advance = metrics.glyphs[g].advance;
+    const int shift = (advance - glyph.advance) / 2;
+    for (uint32_t i = glyph.first; i < glyph.first + glyph.count; ++i)
+      font->points[i].x = static_cast<int16_t>(font->points[i].x + shift);
+    glyph.advance = advance;
+  }
+  font->height = metrics.height;
+}
+
+std::string_view simplex_font_file() {
+  return std::string_view(reinterpret_cast<const char*>(kSimplexFontFile), kSimplexFontFileSize);
+}
+
+const StrokedFont* small_text_font() {
+  static const std::unique_ptr<StrokedFont> font = load_small_text_font();
   return g_available ? font.get() : nullptr;
 }
 

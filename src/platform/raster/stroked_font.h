@@ -1,5 +1,6 @@
 // stroked_font.h: the stroked triplex font behind settextstyle(TRIPLEX_FONT, ...): a reader of
-// the Hershey .jhf glyph format and the font built into the binary. Platform-internal.
+// the Hershey .jhf glyph format, the triplex font built into the binary, and the single-stroke
+// glyphs drawn in its place where it is too small. Platform-internal.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,19 @@ std::string_view triplex_font_file();
 
 // The triplex font built into the binary, read at its first use; null when it cannot be had.
 const StrokedFont* triplex_font();
+
+// Gives the glyphs of *font the metrics of `metrics`: each glyph takes the advance of the same
+// character there, its strokes moved across to keep it centred in that advance, and the font
+// takes its height. Text written in either then lays out the same.
+void fit_metrics(const StrokedFont& metrics, StrokedFont* font);
+
+// The text of the simplex font file built into the binary.
+std::string_view simplex_font_file();
+
+// The single-stroke simplex glyphs, fitted to the triplex font's metrics: the strokes that small
+// triplex text is drawn with, where its three strokes a stem would fall into one blot. Null
+// when either font cannot be had.
+const StrokedFont* small_text_font();
 
 // Makes the built-in font unavailable (false) or available again (true), as if its data could
 // not be read. For tests of the fallback to the 8 x 8 font.

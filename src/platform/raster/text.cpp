@@ -7,6 +7,11 @@
 // the top of the cell for the bitmap font. One font unit is one pixel at factor 1. The stroked
 // font is scaled by the user factors multx/divx across and multy/divy down when its size is 0,
 // and n times when its size is n; the bitmap font n times at size n.
+//
+// Where the triplex capitals would stand under 6 pixels, its three strokes a stem fall within a
+// pixel of each other and blot into shapes that hang on where they land on the grid: there the
+// text is drawn with the single-stroke simplex glyphs instead, fitted to the triplex metrics so
+// that widths, heights and layout stay as they are, with every vertex on its nearest pixel.
 
 #include <algorithm>
 #include <climits>
@@ -44,6 +49,24 @@ int64_t vertex(int64_t u, int64_t m, int64_t d) {
   return p >= 0 ? p / d : -((-p + d - 1) / d);
 }
 
+// A stroke vertex's pixel in small text: the nearest one, so that a single stroke lands where
+// it lies and strokes of the same length come out the same length wherever they fall.
+int64_t nearest(int64_t u, int64_t m, int64_t d) {
+  const int64_t p = u * m + d / 2;
+  return p >= 0 ? p / d : -((-p + d - 1) / d);
+}
+
+// The triplex capitals run from the top of the line to the baseline, 21 font units.
+constexpr int64_t kCapitalUnits = 21;
+// Below this many pixels for the capitals the triplex strokes are drawn as simplex ones.
+constexpr int64_t kSmallCapitals = 6;
+
+// Whether text at this scale is small enough for the single-stroke glyphs.
+bool small_text(const Scale& k) {
+  const int64_t my = k.my < 0 ? -k.my : k.my;
+  return kCapitalUnits * my < kSmallCapitals * k.dy;
+}
+
 // Keeps far-off strokes of a huge text within the range draw_line walks in.
 int to_pixel(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, -65536, 65536));
@@ -75,8 +98,11 @@ int64_t stroked_units(const StrokedFont& f, const char* s) {
   return units;
 }
 
-int draw_stroked(const StrokedFont& f, const Scale& k, int64_t x, int64_t y, const char* s,
+int draw_stroked(const StrokedFont& triplex, const Scale& k, int64_t x, int64_t y, const char* s,
                  const Rect& clip, uint8_t c) {
+  const StrokedFont* small = small_text(k) ? raster::small_text_font() : nullptr;
+  const StrokedFont& f = small ? *small : triplex;
+  const auto place = small ? nearest : vertex;
   int written = 0;
   int64_t pen = 0;  // font units from the left of the text
   for (; *s; ++s) {
@@ -85,8 +111,8 @@ int draw_stroked(const StrokedFont& f, const Scale& k, int64_t x, int64_t y, con
     int px = 0;
     int py = 0;
     for (uint32_t i = 0; i < g.count; ++i, ++p) {
-      const int nx = to_pixel(x + vertex(pen + p->x, k.mx, k.dx));
-      const int ny = to_pixel(y + vertex(p->y, k.my, k.dy));
+      const int nx = to_pixel(x + place(pen + p->x, k.mx, k.dx));
+      const int ny = to_pixel(y + place(p->y, k.my, k.dy));
       if (!p->pen_up) written += raster::draw_line(px, py, nx, ny, clip, c, COPY_PUT);
       px = nx;
       py = ny;
