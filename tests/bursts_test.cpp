@@ -519,27 +519,35 @@ unsigned seed_for_half_side(int half) {
   }
 }
 
+// A skipped effect draws nothing and leaves its globals and the generator as they were; an
+// erase ends with the clock seed it always ends with, having nothing to replay.
 TEST_F(BurstsTest, CentresWithNoRoomSkipTheEffect) {
+  enum Next { kAsBefore, kFromTheClock };
   struct Case {
     const char* name;
     int16_t cx, cy;
     void (*effect)();
     unsigned seed;
+    Next next;
   };
   const Case cases[] = {
-      {"scatter, cx = 1", 1, 175, PutPixels, 1},
-      {"scatter, cy = 1", 320, 1, PutPixels, 1},
-      {"erase, cx = 1", 1, 175, GetPixels, 1},
-      {"erase, cy = 1", 320, 1, GetPixels, 1},
-      {"diamond, cx = 0", 0, 175, Diamond, 1},
-      {"diamond, cy = 0", 320, 0, Diamond, 1},
-      {"blocks, cx = block width", 24, 175, PutBlocks, seed_for_half_side(12)},
-      {"blocks, cy = block height", 320, 58, PutBlocks, seed_for_half_side(29)},
-      {"blocks, both", 10, 10, PutBlocks, seed_for_half_side(5)},
+      {"scatter, cx = 1", 1, 175, PutPixels, 1, kAsBefore},
+      {"scatter, cy = 1", 320, 1, PutPixels, 1, kAsBefore},
+      {"erase, cx = 1", 1, 175, GetPixels, 1, kFromTheClock},
+      {"erase, cy = 1", 320, 1, GetPixels, 1, kFromTheClock},
+      {"diamond, cx = 0", 0, 175, Diamond, 1, kAsBefore},
+      {"diamond, cy = 0", 320, 0, Diamond, 1, kAsBefore},
+      {"blocks, cx = block width", 24, 175, PutBlocks, seed_for_half_side(12), kAsBefore},
+      {"blocks, cy = block height", 320, 58, PutBlocks, seed_for_half_side(29), kAsBefore},
+      {"blocks, both", 10, 10, PutBlocks, seed_for_half_side(5), kAsBefore},
+      {"blocks, square wrapping past 16 bits", 32760, 175, PutBlocks, seed_for_half_side(9),
+       kAsBefore},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     hl = &headless::install();
+    // A clock whose low 16 bits differ from the case's seed, so that the two are told apart.
+    hl->clock_base = 0x50000 + 0x3039;
     open_graphics(EGA, EGAHI);
     paint_pattern();
     pixelnum = 3000;
@@ -552,6 +560,9 @@ TEST_F(BurstsTest, CentresWithNoRoomSkipTheEffect) {
     EXPECT_TRUE(active_page_copy() == before) << "nothing is drawn";
     EXPECT_EQ(pixelnum, 3000);
     EXPECT_EQ(pixelseed, 17);
+    Lcg want{k.next == kAsBefore ? k.seed : static_cast<uint16_t>(time(nullptr))};
+    EXPECT_EQ(rand(), want.next())
+        << (k.next == kAsBefore ? "the generator is not as it was" : "no clock seed");
   }
 }
 
