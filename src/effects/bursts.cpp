@@ -5,7 +5,8 @@
 // screen's left and top edges (less one, or less a block). The C command can put the centre
 // anywhere, so a divisor can be 0; an effect whose divisor would be 0 has no room to place
 // anything and is skipped whole, leaving the screen, its globals and the generator as they
-// were.
+// were. An erase is the exception for the generator: it always ends on a clock seed, having
+// replayed the scatter's own seed, so a skipped erase takes that clock seed too.
 
 #include "effects/bursts.h"
 
@@ -88,7 +89,10 @@ void PutPixels() {
 }
 
 void GetPixels() {
-  if (!scatter_has_room()) return;
+  if (!scatter_has_room()) {
+    reseed_from_clock();
+    return;
+  }
   srand(static_cast<unsigned>(pixelseed));
   // The same draws as the scatter, its colour drawn too but not used.
   for (int i = 0; i < pixelnum; ++i) put_mirrored(next_scatter_point(), 0);
@@ -96,6 +100,9 @@ void GetPixels() {
 }
 
 void PutBlocks() {
+  // Whether there is room depends on the half side drawn first; a copy that gives up puts the
+  // generator back to before that draw.
+  const unsigned kept = rand_state();
   int16_t x = wrap(rand() % 25 + 5);
   const int16_t bx1 = wrap(cx - x);
   const int16_t by1 = wrap(cy - x);
@@ -108,7 +115,10 @@ void PutBlocks() {
   // square to take.
   const int16_t roomx = wrap(cx - blkw);
   const int16_t roomy = wrap(cy - blkh);
-  if (roomx == 0 || roomy == 0 || bx2 < bx1 || by2 < by1) return;
+  if (roomx == 0 || roomy == 0 || bx2 < bx1 || by2 < by1) {
+    srand(kept);
+    return;
+  }
 
   std::unique_ptr<void, void (*)(void*)> block(malloc(imagesize(bx1, by1, bx2, by2)), release);
   if (!block) {

@@ -240,6 +240,10 @@ int rand() {
   return g_generator.next();
 }
 
+unsigned rand_state() {
+  return g_rand_state;
+}
+
 double hypot(double x, double y) {
   return std::hypot(x, y);
 }

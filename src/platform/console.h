@@ -38,6 +38,8 @@ long time(long* timer);
 // (0..32767). srand sets the state.
 void srand(unsigned seed);
 int rand();
+// The generator's whole state: srand with it puts the generator back where it was.
+unsigned rand_state();
 
 double hypot(double x, double y);
 
