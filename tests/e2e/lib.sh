@@ -58,30 +58,29 @@ finish() {
   echo "all checks passed"
 }
 
-# Starts Xvfb on the first free display of E2E_DISPLAYS (default :71 to :79; a test script may
-# set its own range before calling) and exports DISPLAY. The screen is 1280x1024 unless a size
-# is given (WxH).
+# Starts Xvfb on a display number that the server itself finds free (-displayfd: it writes the
+# number once it is ready), so that the tests run beside other X servers, and exports DISPLAY.
+# The screen is 1280x1024 unless a size is given (WxH).
 start_xvfb() {
-  local size=${1:-1280x1024} n i
-  for n in ${E2E_DISPLAYS:-71 72 73 74 75 76 77 78 79}; do
-    if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >"$WORK/xvfb-$n.log" 2>&1 &
-    XVFB_PID=$!
-    for i in $(seq 100); do
-      if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        return 0
-      fi
-      sleep 0.05
-    done
-    # Lost a race for this display, or the server did not come up: try the next.
-    kill -TERM "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=""
+  local size=${1:-1280x1024} n="" i
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+    3>"$WORK/xvfb-display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for i in $(seq 200); do
+    # The number comes with a newline; until that is there the server is not ready.
+    if [ "$(tail -c 1 "$WORK/xvfb-display" 2>/dev/null | od -An -c | tr -d ' ')" = '\n' ]; then
+      n=$(tr -d '\n' <"$WORK/xvfb-display")
+      break
+    fi
+    if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
+    sleep 0.05
   done
-  echo "no free X display among ${E2E_DISPLAYS:-71 72 73 74 75 76 77 78 79}" >&2
-  exit 1
+  if [ -z "$n" ] || ! xdpyinfo -display ":$n" >/dev/null 2>&1; then
+    echo "Xvfb did not start:" >&2
+    cat "$WORK/xvfb.log" >&2 || true
+    exit 1
+  fi
+  export DISPLAY=":$n"
 }
 
 stop_xvfb() {

@@ -4,7 +4,6 @@
 # Each time the program must leave through its own ending: the parting text and status 0.
 # (Before the window opens and after it has closed the default action of SIGTERM stands: there
 # is nothing to undo there; the ending test covers the display question.)
-E2E_DISPLAYS="111 112 113 114 115 116 117 118 119"
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb
