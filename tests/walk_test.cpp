@@ -1,6 +1,10 @@
 // The mirrored walk: the frame step's draws, bounds and symmetry.
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "effects/effects.h"
 #include "shell/shell.h"
@@ -173,6 +177,272 @@ TEST_F(FrameTest, AutomaticPageSwitchFlipsEveryThirdFrame) {
     frame_step(s);
     EXPECT_EQ(headless::visual_page(), want);
     EXPECT_EQ(headless::active_page(), want);
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
+
+// ---- A model of the frame step ----------------------------------------------------------------
+// The walk worked out afresh from the generator's own sequence: the generator, the step and its
+// bound, the colour chance, the arc angles, the four mirror images and the advance, each as the
+// behaviour is written, without the program's code. Each frame the program draws on a clear
+// page; the model's four figures are then drawn on a clear page in the model's order with the
+// model's arguments and colours, and the two pictures must be the same pixel for pixel, so a
+// figure with a wrong argument (its radius, a radius pair, an end point, an angle) or drawn in a
+// wrong order shows as a differing pixel.
+
+namespace qv::test {
+namespace {
+
+struct Lcg {
+  uint32_t state;
+  int next() {
+    state = state * 22695477u + 1u;
+    return static_cast<int>((state >> 16) & 0x7FFF);
+  }
+};
+
+enum class Figure { kLine, kCircle, kArc, kFillEllipse };
+
+struct Call {
+  Figure figure;
+  int a, b, c, d, e;  // the call's arguments in order
+};
+
+struct Walk {
+  // Starts where the program's state starts, with this seed and these colours in force.
+  Walk(unsigned seed, const EffectState& s, int color_in_force, int fill_in_force)
+      : g{seed},
+        cx(qv::cx),
+        cy(qv::cy),
+        dmode(s.dmode),
+        randmode(s.randmode),
+        blackmode(s.blackmode),
+        dx(s.dx),
+        dy(s.dy),
+        dcolor(s.dcolor),
+        c(s.c),
+        qx(s.qx),
+        qy(s.qy),
+        color(color_in_force),
+        fill(fill_in_force) {}
+
+  Lcg g;
+  int cx, cy;
+  int dmode, randmode, blackmode;
+  int dx, dy, dcolor, c;
+  int qx, qy;
+  int color, fill;  // the drawing and fill colours in force
+  // This frame's values.
+  int x = 0, y = 0, ddd = 0, start = 0, stop = 0;
+  std::vector<Call> calls;
+
+  void step() {
+    if (randmode == 0) {
+      x = g.next() % (2 * dx) - dx;
+      y = g.next() % (2 * dy) - dy;
+    } else {
+      ddd = static_cast<int>(std::hypot(std::abs(cx - qx), std::abs(cy - qy)) / 7.0);
+      ddd = std::max(ddd, 2);
+      x = g.next() % (2 * ddd) - ddd;
+      y = g.next() % (2 * ddd) - ddd;
+    }
+    if (g.next() % dcolor == 0) {
+      if (++c > 15) {
+        c = 0;
+        dcolor = 20;
+      }
+      color = c;
+      fill = c;
+    }
+    if (blackmode == 1) color = 0;
+    if (dmode == 3) {
+      start = g.next() % 360;
+      stop = g.next() % 360;
+    }
+    calls.clear();
+    // (+,+), (-,+), (+,-), (-,-), each with its arc angles.
+    const int signs[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    const int angles[4][2] = {{start + 180, stop + 180},
+                              {360 - stop, 360 - start},
+                              {540 - stop, 540 - start},
+                              {start, stop}};
+    for (int i = 0; i < 4; ++i) {
+      const int sx = signs[i][0], sy = signs[i][1];
+      const int px = cx + sx * qx, py = cy + sy * qy;
+      switch (dmode) {
+        case 1:
+          calls.push_back({Figure::kLine, px, py, cx + sx * (qx + x), cy + sy * (qy + y), 0});
+          break;
+        case 2:
+          calls.push_back({Figure::kCircle, px, py, x, 0, 0});
+          break;
+        case 3:
+          calls.push_back({Figure::kArc, px, py, angles[i][0], angles[i][1], x});
+          break;
+        case 4:
+          calls.push_back({Figure::kFillEllipse, px, py, x, x, 0});
+          break;
+        case 5:
+          calls.push_back({Figure::kFillEllipse, px, py, x, y, 0});
+          break;
+      }
+    }
+    qx += x;
+    qy += y;
+    if (std::abs(qx) > cx) qx = 0;
+    if (std::abs(qy) > cy) qy = 0;
+  }
+
+  // The frame's figures on the active page, in the colours in force.
+  void draw() const {
+    setcolor(color);
+    setfillstyle(SOLID_FILL, fill);
+    for (const Call& k : calls) {
+      switch (k.figure) {
+        case Figure::kLine:
+          line(k.a, k.b, k.c, k.d);
+          break;
+        case Figure::kCircle:
+          circle(k.a, k.b, k.c);
+          break;
+        case Figure::kArc:
+          arc(k.a, k.b, k.c, k.d, k.e);
+          break;
+        case Figure::kFillEllipse:
+          fillellipse(k.a, k.b, k.c, k.d);
+          break;
+      }
+    }
+  }
+};
+
+// Where the program's picture and the model's first differ, or "" when they are alike.
+std::string first_difference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+  const int w = getmaxx() + 1;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (got[i] != want[i]) {
+      return "(" + std::to_string(i % w) + ", " + std::to_string(i / w) + "): program " +
+             std::to_string(got[i]) + ", model " + std::to_string(want[i]);
+    }
+  }
+  return "";
+}
+
+class FrameModelTest : public HeadlessTest {
+ protected:
+  // Runs `frames` frames of the program from this state and generator seed beside the model,
+  // frame by frame.
+  void run_beside_model(EffectState& s, Walk& m, int frames) {
+    for (int f = 0; f < frames; ++f) {
+      SCOPED_TRACE("frame " + std::to_string(f + 1));
+      cleardevice();
+      frame_step(s);
+      const std::vector<uint8_t> got = headless::page(0);
+      m.step();
+      ASSERT_EQ(s.x, m.x);
+      ASSERT_EQ(s.y, m.y);
+      if (m.randmode == 1) {
+        ASSERT_EQ(s.ddd, m.ddd);
+      }
+      ASSERT_EQ(s.c, m.c);
+      ASSERT_EQ(s.dcolor, m.dcolor);
+      if (m.dmode == 3) {
+        ASSERT_EQ(s.start, m.start);
+        ASSERT_EQ(s.stop, m.stop);
+      }
+      ASSERT_EQ(s.qx, m.qx);
+      ASSERT_EQ(s.qy, m.qy);
+      ASSERT_EQ(getcolor(), m.color) << "drawing colour";
+      ASSERT_EQ(headless::fill_color(), m.fill) << "fill colour";
+      cleardevice();
+      m.draw();
+      const std::string diff = first_difference(got, headless::page(0));
+      ASSERT_EQ(diff, "") << "the frame's figures differ from the model's";
+    }
+  }
+};
+
+TEST_F(FrameModelTest, EveryDrawModeAndStepBoundFollowsTheGeneratorsSequence) {
+  struct Case {
+    const char* name;
+    int16_t dmode, randmode, blackmode;
+    int16_t qx, qy;  // the point at the first frame
+    int16_t c, dcolor;
+    unsigned seed;
+    int frames;
+  };
+  // Points near the centre overlap their images, so the order of the four shows where an
+  // outline and a fill differ: in black mode, and before the first colour change (the drawing
+  // colour 9 and the fill 3 are in force at the start).
+  const Case cases[] = {
+      {"lines, bound from dx and dy", 1, 0, 0, 90, -60, 1, 12, 101, 40},
+      {"lines, bound from the position", 1, 1, 0, 90, -60, 1, 12, 102, 40},
+      {"circles, bound from dx and dy", 2, 0, 0, 4, 3, 1, 12, 103, 40},
+      {"circles, bound from the position", 2, 1, 0, 4, 3, 1, 12, 104, 40},
+      {"arcs, bound from dx and dy", 3, 0, 0, 60, 40, 1, 12, 105, 40},
+      {"arcs, bound from the position", 3, 1, 0, -60, 40, 1, 12, 106, 40},
+      {"filled circles, bound from dx and dy", 4, 0, 0, 5, 2, 1, 12, 107, 40},
+      {"filled circles, bound from the position", 4, 1, 0, 5, 2, 1, 12, 108, 40},
+      {"filled ellipses, bound from dx and dy", 5, 0, 0, 2, 5, 1, 12, 109, 40},
+      {"filled ellipses, bound from the position", 5, 1, 0, 2, 5, 1, 12, 110, 40},
+      {"filled circles in black", 4, 1, 1, 6, 3, 1, 12, 111, 30},
+      {"filled ellipses in black", 5, 0, 1, 3, 6, 1, 12, 112, 30},
+      {"lines in black", 1, 1, 1, 20, 20, 1, 12, 113, 20},
+      {"colour past 15 back to 0, chance 20", 1, 1, 0, 0, 0, 13, 1, 114, 6},
+      {"colour chance of 2", 2, 0, 0, 10, 10, 1, 2, 115, 30},
+      {"point far out, bound at its floor", 1, 1, 0, 318, 173, 1, 12, 116, 30},
+      {"point far out the other way", 3, 1, 0, -300, -160, 1, 12, 117, 30},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    hl = &headless::install();
+    open_graphics(EGA, EGAHI);
+    EffectState s;
+    s.dmode = k.dmode;
+    s.randmode = k.randmode;
+    s.blackmode = k.blackmode;
+    s.qx = k.qx;
+    s.qy = k.qy;
+    s.c = k.c;
+    s.dcolor = k.dcolor;
+    setcolor(9);
+    setfillstyle(SOLID_FILL, 3);
+    srand(k.seed);
+    Walk m(k.seed, s, 9, 3);
+    run_beside_model(s, m, k.frames);
+  }
+}
+
+// The point returns to the centre line only once it is past the centre's distance: landing on
+// it exactly, it stays.
+TEST_F(FrameModelTest, PointLandingExactlyOnTheCentresDistanceStays) {
+  struct Case {
+    const char* name;
+    int16_t past;  // how far past the centre's distance the first step lands
+  };
+  const Case cases[] = {{"exactly on it", 0}, {"one past it", 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    hl = &headless::install();
+    open_graphics(EGA, EGAHI);
+    constexpr unsigned kSeed = 2024;
+    // The first step with the bound from dx and dy does not depend on the point: take it from
+    // the model, then start the point where that step lands at +cx + past and -cy - past.
+    EffectState s;
+    s.randmode = 0;
+    Walk probe(kSeed, s, 9, 3);
+    probe.step();
+    ASSERT_NE(probe.x, 0);
+    ASSERT_NE(probe.y, 0);
+    s.qx = static_cast<int16_t>(cx + k.past - probe.x);
+    s.qy = static_cast<int16_t>(-cy - k.past - probe.y);
+    setcolor(9);
+    setfillstyle(SOLID_FILL, 3);
+    srand(kSeed);
+    Walk m(kSeed, s, 9, 3);
+    run_beside_model(s, m, 3);
   }
 }
 
