@@ -446,5 +446,57 @@ TEST_F(FrameModelTest, PointLandingExactlyOnTheCentresDistanceStays) {
   }
 }
 
+// ---- The loop ----------------------------------------------------------------------------------
+
+// The loop seeds the generator from the clock's low 16 bits, places the point with qx drawn
+// before qy, and draws its first frame on page 0, shown, from there.
+TEST_F(FrameModelTest, LoopSeedsFromTheClockAndPlacesThePointBeforeItsFirstFrame) {
+  hl = &headless::install();
+  hl->clock_base = 0x30000 + 0x1F2E;  // more than 16 bits: only the low ones seed
+  open_graphics(EGA, EGAHI);
+  setactivepage(1);
+  setvisualpage(1);
+  setcolor(9);
+  setfillstyle(SOLID_FILL, 3);
+  srand(777);  // where the generator was: the loop must not go on from here
+  const auto seed = static_cast<uint16_t>(time(nullptr));
+  hl->press(key_char(27));
+  animate();
+
+  EXPECT_EQ(headless::active_page(), 0);
+  EXPECT_EQ(headless::visual_page(), 0);
+  EXPECT_EQ(lit_pixels(1), 0) << "the frame is drawn on page 0";
+  const std::vector<uint8_t> got = headless::page(0);
+  Walk m(seed, EffectState{}, 9, 3);
+  m.qx = m.g.next() % m.dx;
+  m.qy = m.g.next() % m.dy;
+  m.step();
+  cleardevice();
+  m.draw();
+  EXPECT_EQ(first_difference(got, headless::page(0)), "") << "one frame from the clock seed";
+}
+
+// Every character and every extended key other than Esc is a command, or nothing, and the loop
+// goes on: only the Esc queued after it ends the loop.
+TEST_F(FrameModelTest, LoopEndsOnEscAndOnNoOtherKey) {
+  hl = &headless::install();
+  open_graphics(EGA, EGAHI);
+  for (int extended = 0; extended <= 1; ++extended) {
+    for (int code = 0; code < 256; ++code) {
+      if (code == 27) continue;
+      SCOPED_TRACE((extended ? "extended key, scan code " : "character ") + std::to_string(code));
+      const auto key = static_cast<uint8_t>(code);
+      hl->press(extended ? key_extended(key) : key_char(key));
+      hl->press(key_char(27));
+      hl->time_limit_ns = headless::now_ns() + int64_t{60} * 1'000'000'000;
+      EXPECT_NO_THROW(animate()) << "the loop did not end on Esc";
+      EXPECT_TRUE(keyboard().empty()) << "the loop ended before it took Esc";
+      keyboard().clear();
+      cx = static_cast<int16_t>(MaxX / 2);  // C moves the centre
+      cy = static_cast<int16_t>(MaxY / 2);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv::test
