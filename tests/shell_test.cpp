@@ -3,7 +3,10 @@
 
 #include "shell/shell.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "support/fixture.h"
 
@@ -105,6 +108,83 @@ TEST_F(ShellTest, NoDisplayReportsTheGraphicsErrorAndExitsWithStatusOne) {
     if (!k.reason.empty()) {
       EXPECT_NE(run.output.find(k.reason), std::string::npos) << run.output;
     }
+  }
+}
+
+// What the platform had done by the time each piece of text reached the terminal: how often
+// the picture had been given back to the text screen and how many tone changes there had been.
+class OrderWatch : public headless::Headless {
+ public:
+  struct Mark {
+    std::string text;
+    int closes;
+    std::size_t tones;
+  };
+  void close() override {
+    ++closes;
+    Headless::close();
+  }
+  // A text stream that marks every write; unbuffered, so each printf is one write or more.
+  std::FILE* stream() {
+    cookie_io_functions_t io{};
+    io.write = [](void* self, const char* buf, std::size_t n) -> ssize_t {
+      auto* w = static_cast<OrderWatch*>(self);
+      w->marks.push_back({std::string(buf, n), w->closes, w->tones.size()});
+      return static_cast<ssize_t>(n);
+    };
+    std::FILE* f = fopencookie(this, "w", io);
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+  }
+  // The first mark whose text holds `what`.
+  const Mark* find(const std::string& what) const {
+    for (const Mark& m : marks) {
+      if (m.text.find(what) != std::string::npos) return &m;
+    }
+    return nullptr;
+  }
+  int closes = 0;
+  std::vector<Mark> marks;
+};
+
+// The tone sounds, whole, before the auto-detection notice; when graphics cannot start the text
+// screen is back before the error message.
+TEST_F(ShellTest, ToneComesBeforeTheNoticeAndTheTextScreenBeforeTheError) {
+  struct Case {
+    const char* name;
+    const char* input;
+    bool display;
+    const char* text;
+    std::size_t tones;  // tone changes before the text
+    bool restored;      // whether the text screen is back before the text
+  };
+  const Case cases[] = {
+      {"auto-detection notice", "word\n", true, "Auto-detection", 2, false},
+      {"error when detection finds no display", "word\n", false, "So sorry...", 2, true},
+      {"error when the chosen display cannot open", "1\n", true, "So sorry...", 0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    platform_reset();
+    auto owned = std::make_unique<OrderWatch>();
+    OrderWatch& w = *owned;
+    install_backend(std::move(owned));
+    w.display = k.display;
+    if (k.display && std::string(k.input) == "1\n") w.open_failure = "cannot open display :9";
+    std::FILE* in = open_input(k.input);
+    std::FILE* out = w.stream();
+    set_text_streams(in, out);
+    try {
+      init();
+    } catch (const ProgramExit&) {
+    }
+    set_text_streams(nullptr, nullptr);
+    std::fclose(in);
+    std::fclose(out);
+    const OrderWatch::Mark* m = w.find(k.text);
+    ASSERT_NE(m, nullptr) << "no \"" << k.text << "\"";
+    EXPECT_EQ(m->tones, k.tones) << "tone changes before the text";
+    EXPECT_EQ(m->closes > 0, k.restored) << "text screen restored before the text";
   }
 }
 
