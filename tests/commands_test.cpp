@@ -18,6 +18,15 @@ namespace {
 
 constexpr int64_t kMs = 1'000'000;
 
+// The runtime's generator, apart from the program's, to foresee its draws.
+struct Lcg {
+  uint32_t state;
+  int next() {
+    state = state * 22695477u + 1u;
+    return static_cast<int>((state >> 16) & 0x7FFF);
+  }
+};
+
 class CommandsTest : public HeadlessTest {
  protected:
   void SetUp() override {
@@ -277,6 +286,51 @@ TEST_F(CommandsTest, LoopingCommandsRunUntilAKeyArrives) {
   }
 }
 
+// Each flip waits rand() % 40 + 50 ms, then shows the next page; the page drawn on stays.
+TEST_F(CommandsTest, FlickerPausesFromTheGeneratorAndLeavesTheActivePage) {
+  for (int active : {0, 1}) {
+    SCOPED_TRACE("active page " + std::to_string(active));
+    hl = &headless::install();
+    open_graphics(VGA, VGAMED);
+    start_loop(s);
+    setactivepage(active);
+    constexpr unsigned kSeed = 8086;
+    srand(kSeed);
+    const int64_t t0 = headless::now_ns();
+    hl->type_at(t0 + 400 * kMs, "x");
+    run_command(s, 'V');
+    const int64_t took = headless::now_ns() - t0;
+    EXPECT_EQ(headless::active_page(), active);
+    // The pauses the generator gives, up to the one in which the key came.
+    Lcg g{kSeed};
+    int64_t paused = 0, before_last = 0;
+    for (int i = 0; i < s.tpage; ++i) {
+      before_last = paused;
+      paused += (g.next() % 40 + 50) * kMs;
+    }
+    EXPECT_GE(took, paused) << s.tpage << " flips";
+    EXPECT_LT(took - paused, kMs) << s.tpage << " flips: nothing but the pauses takes time";
+    EXPECT_LT(before_last, 400 * kMs + 17 * kMs) << "a flip too many";
+    EXPECT_GE(paused, 400 * kMs) << "the key came during the last pause";
+  }
+}
+
+// G takes its replay seed as rand() % 30000 and seeds the generator with it.
+TEST_F(CommandsTest, GSeedsTheGeneratorWithAReplaySeedBelow30000) {
+  // Generator states whose next number is above 30000, and between 3000 and 30000.
+  const unsigned states[] = {87, 12};
+  for (unsigned state : states) {
+    Lcg g{state};
+    const int drawn = g.next();
+    SCOPED_TRACE("draws " + std::to_string(drawn));
+    srand(state);
+    run_command(s, 'G');
+    EXPECT_EQ(s.seed, drawn % 30000);
+    Lcg replay{static_cast<uint32_t>(drawn % 30000)};
+    EXPECT_EQ(rand(), replay.next()) << "not seeded with the replay seed";
+  }
+}
+
 TEST_F(CommandsTest, EscDuringALoopingCommandEndsItAndThenTheProgram) {
   for (char k : {' ', 'Q', 'W', 'V'}) {
     SCOPED_TRACE(std::string("command ") + k);
@@ -425,6 +479,7 @@ TEST_F(CommandsTest, ZSwitchesPageClearsItAndPutsTheWalkBackInTheMiddle) {
   s.dy = 30;
   cx = 100;
   cy = 50;
+  srand(555);
   run_command(s, 'Z');
   EXPECT_EQ(s.pagect, 1);
   EXPECT_EQ(s.tpage, 1);
@@ -435,10 +490,10 @@ TEST_F(CommandsTest, ZSwitchesPageClearsItAndPutsTheWalkBackInTheMiddle) {
   EXPECT_EQ(s.count, 0);
   EXPECT_EQ(cx, 319);
   EXPECT_EQ(cy, 174);
-  EXPECT_GE(s.qx, 0);
-  EXPECT_LT(s.qx, 40);
-  EXPECT_GE(s.qy, 0);
-  EXPECT_LT(s.qy, 30);
+  Lcg g{555};
+  const int qx = g.next() % 40;
+  EXPECT_EQ(s.qx, qx) << "qx is drawn first";
+  EXPECT_EQ(s.qy, g.next() % 30);
 }
 
 // Each of the 25 calls moves rows 0..DH up by one character row, DH counting down from 25, so
