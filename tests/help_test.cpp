@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "effects/effects.h"
@@ -192,6 +193,142 @@ TEST_F(HelpTest, WithoutTheStrokedFontTheHelpIsWrittenInTheBitmapFont) {
   EXPECT_EQ(textheight("H"), 8);
   // The lines run on past the window's bottom and are cut there; nothing is drawn outside.
   for (int x = 0; x <= MaxX; ++x) EXPECT_EQ(shown(x, 65 + 350), 6) << x;
+}
+
+// ---- The help window worked out afresh ----------------------------------------------------------
+
+// The help's 35 lines as they read, each with its change of y, its text size (mx/100 across,
+// my/50 down; 0 keeps the size in force), its placement (0 at x 10, 1 centred) and its style
+// (0 plain, 2 raised).
+struct ModelLine {
+  int dy, mx, my, pos, style;
+  const char* text;
+};
+constexpr ModelLine kHelpText[] = {
+    {0, 50, 17, 1, 2, "Tamblin & Corvash present"},
+    {-2, 60, 22, 1, 2, "Quorvane"},
+    {-1, 50, 17, 1, 2, "Help Screen -- version 1.0"},
+    {1, 44, 14, 0, 0, "A    Autorun toggle"},
+    {0, 0, 0, 0, 0, "D    Auto-Switch pages"},
+    {1, 0, 0, 0, 0, "`    Draw nothing"},
+    {0, 0, 0, 0, 0, "1    Draw lines"},
+    {0, 0, 0, 0, 0, "2    Draw empty circles"},
+    {0, 0, 0, 0, 0, "3    Draw arcs"},
+    {0, 0, 0, 0, 0, "4    Draw filled circles"},
+    {0, 0, 0, 0, 0, "5    Draw filled ellipses"},
+    {1, 0, 0, 0, 0, "Q    Flowing Vibrate"},
+    {0, 0, 0, 0, 0, "W    Random Vibrate"},
+    {0, 0, 0, 0, 0, "F    Vibrate Mode: Fore & Back - F. - B."},
+    {0, 0, 0, 0, 0, "9 0  Flow steping"},
+    {0, 0, 0, 0, 0, "[ ]   Flowspeed"},
+    {1, 0, 0, 0, 0, "I    Ripple center"},
+    {0, 0, 0, 0, 0, "U    Diamond"},
+    {0, 0, 0, 0, 0, "J    Diamond Wipe"},
+    {0, 0, 0, 0, 0, "T Y  Put/Get pixels"},
+    {0, 0, 0, 0, 0, "H    Draw black toggle"},
+    {0, 0, 0, 0, 0, "S    Scroll screen"},
+    {0, 0, 0, 0, 0, "Z    Clear screen"},
+    {0, 0, 0, 0, 0, "X    Switch pages"},
+    {0, 0, 0, 0, 0, "B    Reset background"},
+    {0, 0, 0, 0, 0, "M    Drawing mode toggle"},
+    {0, 0, 0, 0, 0, "+ -  Change draw length"},
+    {0, 0, 0, 0, 0, "< >  Color change chance"},
+    {0, 0, 0, 1, 0, "spacebar freezes screen"},
+    {1, 60, 15, 1, 2, "another fine"},
+    {-3, 100, 22, 1, 2, "Brindle Systems"},
+    {1, 60, 15, 1, 2, "production"},
+    {-1, 44, 17, 1, 0, "Hey, we're running low on"},
+    {-1, 0, 0, 1, 0, "munchies & smokes.  Return the gift."},
+    {-1, 0, 0, 1, 0, "We need a miracle!"},
+};
+
+struct LineBand {
+  int top, bottom;  // screen rows the line's pixels may cover
+  const char* text;
+};
+
+// Draws the help window with the graphics calls alone: the window in green on colour 63 (15
+// here), the border one pixel in, the lines stacked downwards, each raised line with its black
+// copy a pixel up and left. Returns each line's band of rows on the screen.
+std::vector<LineBand> draw_help_model(int ux, int uy) {
+  setviewport(ux, uy, ux + 340, uy + 349, 1);
+  setcolor(2);
+  setbkcolor(63);
+  setfillstyle(SOLID_FILL, 63);
+  bar(0, 0, 340, 349);
+  setlinestyle(0, 0, 1);
+  rectangle(1, 1, 339, 348);
+  std::vector<LineBand> bands;
+  int y = 3;
+  for (const ModelLine& l : kHelpText) {
+    y += l.dy;
+    if (l.mx != 0) {
+      setusercharsize(l.mx, 100, l.my, 50);
+      settextstyle(TRIPLEX_FONT, HORIZ_DIR, 0);
+    }
+    int tx = l.pos == 0 ? 10 : static_cast<int>((340 - textwidth(l.text)) / 2.0);
+    const int top = y;
+    if (l.style == 2) {
+      setcolor(0);
+      outtextxy(tx, y, l.text);
+      setcolor(2);
+      y += 1;
+      tx += 1;
+    }
+    outtextxy(tx, y, l.text);
+    y += textheight("H") + 2;
+    bands.push_back({uy + top, uy + y, l.text});
+  }
+  setviewport(0, 0, MaxX, MaxY, 1);
+  return bands;
+}
+
+// The window while it waits, pixel for pixel, in both screen heights and both line write
+// modes: under XOR (left on by automatic mode) the border is XORed onto the window, and the
+// picture under it still comes back exactly.
+TEST_F(HelpTest, WindowShowsItsLinesInOrderAtTheirSizesAndPlaces) {
+  struct Case {
+    const char* name;
+    int16_t mode;
+    int uy;
+    int writemode;
+  };
+  const Case cases[] = {{"640 x 350", VGAMED, 0, COPY_PUT},
+                        {"640 x 480", VGAHI, 65, COPY_PUT},
+                        {"640 x 350 under XOR", VGAMED, 0, XOR_PUT},
+                        {"640 x 480 under XOR", VGAHI, 65, XOR_PUT}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    open(k.mode);
+    setcolor(4);
+    for (int i = 0; i < 640; i += 7) line(i, 0, 639 - i, MaxY);  // a picture to restore
+    const std::vector<uint8_t> before = headless::page(0);
+    setwritemode(k.writemode);
+    helpscreen();
+    ASSERT_FALSE(watch->shown.empty()) << "the help never waited for its key";
+    EXPECT_EQ(headless::page(0), before) << "the picture is back";
+    EXPECT_EQ(headless::write_mode(), COPY_PUT);
+
+    setwritemode(k.writemode);
+    const std::vector<LineBand> bands = draw_help_model(149, k.uy);
+    setwritemode(COPY_PUT);
+    const std::vector<uint8_t>& want = headless::page(0);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      if (watch->shown[i] == want[i]) continue;
+      const int x = static_cast<int>(i % 640), y = static_cast<int>(i / 640);
+      std::string where = "outside every line";
+      for (const LineBand& b : bands) {
+        if (y >= b.top && y < b.bottom) {
+          where = std::string("line \"") + b.text + "\"";
+          break;
+        }
+      }
+      ADD_FAILURE() << "(" << x << ", " << y << ") is " << int{watch->shown[i]} << ", want "
+                    << int{want[i]} << ": " << where;
+      break;
+    }
+  }
 }
 
 }  // namespace
