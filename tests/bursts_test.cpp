@@ -285,6 +285,22 @@ TEST_F(BurstsTest, DiamondDrawsShrinkingBandsAndLeavesItsLastColour) {
       }
     EXPECT_EQ(stray, 0);
     EXPECT_GT(lit_pixels(0), 0);
+
+    // The whole figure: each pass's four lines from corner to corner, top, right, bottom, left,
+    // in its band's colour, as drawn here afresh. (The lines run round the diamond, so the
+    // figure is mirror symmetric only up to how each line's slope is rounded.)
+    const std::vector<uint8_t> got = active_page_copy();
+    cleardevice();
+    for (int step = 0; step < width; ++step) {
+      setcolor((step / cstep) % 15 + 1);
+      const int top = cy - y1 + step, right = cx + x1 - step;
+      const int bottom = cy + y1 - step, left = cx - x1 + step;
+      line(cx, top, right, cy);
+      line(right, cy, cx, bottom);
+      line(cx, bottom, left, cy);
+      line(left, cy, cx, top);
+    }
+    EXPECT_TRUE(got == active_page_copy()) << "the diamond's lines differ from their corners";
   }
 }
 
