@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "effects/bursts.h"
+#include "effects/commands.h"
 #include "effects/effects.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
@@ -21,46 +23,6 @@ constexpr int64_t kSecond = 1'000 * kMs;
 
 double seconds_since(int64_t start_ns) {
   return static_cast<double>(headless::now_ns() - start_ns) / static_cast<double>(kSecond);
-}
-
-// The diamond wipe's calls: for x from 0 to cx + cy, a colour and the four sides of a diamond
-// with half-diagonal x.
-void diamond_wipe_calls() {
-  for (int x = 0; x <= cx + cy; ++x) {
-    setcolor((x / 8) % 15 + 1);
-    line(cx, cy - x, cx + x, cy);
-    line(cx + x, cy, cx, cy + x);
-    line(cx, cy + x, cx - x, cy);
-    line(cx - x, cy, cx, cy - x);
-  }
-}
-
-// The S command's calls: 25 screen scrolls of one row, the bottom row going from 25 up to 1.
-void scroll_calls() {
-  REGS inr{}, outr{};
-  inr.h.ah = 6;
-  inr.h.al = 1;
-  inr.h.ch = 0;
-  inr.h.cl = 0;
-  inr.h.dl = 79;
-  inr.h.bh = 0;
-  for (int row = 25; row >= 1; --row) {
-    inr.h.dh = static_cast<uint8_t>(row);
-    int86(0x10, &inr, &outr);
-  }
-}
-
-// A scatter's calls: per point three random numbers and four mirrored pixels.
-void scatter_calls(int points) {
-  for (int i = 0; i < points; ++i) {
-    const int x = rand() % (cx - 1) + 1;
-    const int y = rand() % (cy - 1) + 1;
-    const int color = rand() % 16;
-    putpixel(cx + x, cy + y, color);
-    putpixel(cx + x, cy - y, color);
-    putpixel(cx - x, cy + y, color);
-    putpixel(cx - x, cy - y, color);
-  }
 }
 
 // One pass of the flowing vibrate with no pause: the loop's key test, 16 palette entries, and
@@ -101,19 +63,24 @@ TEST_F(ClockTest, DrawingTakesItsEmulatedTime) {
     EXPECT_NEAR(frames / (static_cast<double>(walk_ns) / kSecond), 1500, 75)
         << "default walk of lines, frames/s";
     int64_t t0 = 0;
+    EffectState walk;
+    start_loop(walk);
 
     cleardevice();
     t0 = headless::now_ns();
-    diamond_wipe_calls();
+    run_command(walk, 'J');
     EXPECT_NEAR(seconds_since(t0), 1.5, 0.075) << "diamond wipe of the whole screen, s";
 
     t0 = headless::now_ns();
-    scroll_calls();
+    run_command(walk, 'S');
     EXPECT_NEAR(seconds_since(t0), 1.0, 0.05) << "whole screen scroll, s";
 
+    // The erase replays a scatter of pixelnum points: the scatter's own draws and pixels.
+    pixelnum = 5'000;
     t0 = headless::now_ns();
-    scatter_calls(5'000);
+    run_command(walk, 'Y');
     EXPECT_NEAR(seconds_since(t0), 0.4, 0.02) << "scatter of 5,000 points, s";
+    pixelnum = 0;
 
     t0 = headless::now_ns();
     flow_pass(0);
@@ -225,6 +192,18 @@ TEST_F(ClockTest, PresentShowsTheVisiblePageThroughThePalette) {
   EXPECT_EQ(hl->last_rgb[6], 0xAA5500u) << "entry 6 is hardware colour 20, brown";
   EXPECT_EQ(hl->last_rgb[15], 0xFFFFFFu);
   EXPECT_EQ(hl->last_rgb[0], 0x000000u);
+
+  // Every hardware colour: bits 2, 1, 0 are red, green, blue at two thirds (0xAA), bits 5, 4, 3
+  // the same at one third (0x55).
+  for (int hw = 0; hw < 64; ++hw) {
+    const auto channel = [hw](int bit) {
+      return ((hw >> bit) & 1) * 0xAAu + ((hw >> (bit + 3)) & 1) * 0x55u;
+    };
+    const uint32_t want = channel(2) << 16 | channel(1) << 8 | channel(0);
+    setpalette(3, hw);
+    delay(20);
+    EXPECT_EQ(hl->last_rgb[3], want) << "hardware colour " << hw;
+  }
 }
 
 TEST_F(ClockTest, AtMostOnePresentPerRefresh) {
