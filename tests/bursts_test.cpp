@@ -576,7 +576,7 @@ TEST_F(BurstsTest, CentresWithNoRoomSkipTheEffect) {
     EXPECT_TRUE(active_page_copy() == before) << "nothing is drawn";
     EXPECT_EQ(pixelnum, 3000);
     EXPECT_EQ(pixelseed, 17);
-    Lcg want{k.next == kAsBefore ? k.seed : static_cast<uint16_t>(time(nullptr))};
+    Generator want{k.next == kAsBefore ? k.seed : static_cast<uint16_t>(time(nullptr))};
     EXPECT_EQ(rand(), want.next())
         << (k.next == kAsBefore ? "the generator is not as it was" : "no clock seed");
   }

@@ -18,15 +18,6 @@ namespace {
 
 constexpr int64_t kMs = 1'000'000;
 
-// The runtime's generator, apart from the program's, to foresee its draws.
-struct Lcg {
-  uint32_t state;
-  int next() {
-    state = state * 22695477u + 1u;
-    return static_cast<int>((state >> 16) & 0x7FFF);
-  }
-};
-
 class CommandsTest : public HeadlessTest {
  protected:
   void SetUp() override {
@@ -302,7 +293,7 @@ TEST_F(CommandsTest, FlickerPausesFromTheGeneratorAndLeavesTheActivePage) {
     const int64_t took = headless::now_ns() - t0;
     EXPECT_EQ(headless::active_page(), active);
     // The pauses the generator gives, up to the one in which the key came.
-    Lcg g{kSeed};
+    Generator g{kSeed};
     int64_t paused = 0, before_last = 0;
     for (int i = 0; i < s.tpage; ++i) {
       before_last = paused;
@@ -320,13 +311,13 @@ TEST_F(CommandsTest, GSeedsTheGeneratorWithAReplaySeedBelow30000) {
   // Generator states whose next number is above 30000, and between 3000 and 30000.
   const unsigned states[] = {87, 12};
   for (unsigned state : states) {
-    Lcg g{state};
+    Generator g{state};
     const int drawn = g.next();
     SCOPED_TRACE("draws " + std::to_string(drawn));
     srand(state);
     run_command(s, 'G');
     EXPECT_EQ(s.seed, drawn % 30000);
-    Lcg replay{static_cast<uint32_t>(drawn % 30000)};
+    Generator replay{static_cast<uint32_t>(drawn % 30000)};
     EXPECT_EQ(rand(), replay.next()) << "not seeded with the replay seed";
   }
 }
@@ -490,7 +481,7 @@ TEST_F(CommandsTest, ZSwitchesPageClearsItAndPutsTheWalkBackInTheMiddle) {
   EXPECT_EQ(s.count, 0);
   EXPECT_EQ(cx, 319);
   EXPECT_EQ(cy, 174);
-  Lcg g{555};
+  Generator g{555};
   const int qx = g.next() % 40;
   EXPECT_EQ(s.qx, qx) << "qx is drawn first";
   EXPECT_EQ(s.qy, g.next() % 30);

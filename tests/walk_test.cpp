@@ -195,14 +195,6 @@ TEST_F(FrameTest, AutomaticPageSwitchFlipsEveryThirdFrame) {
 namespace qv::test {
 namespace {
 
-struct Lcg {
-  uint32_t state;
-  int next() {
-    state = state * 22695477u + 1u;
-    return static_cast<int>((state >> 16) & 0x7FFF);
-  }
-};
-
 enum class Figure { kLine, kCircle, kArc, kFillEllipse };
 
 struct Call {
@@ -228,7 +220,7 @@ struct Walk {
         color(color_in_force),
         fill(fill_in_force) {}
 
-  Lcg g;
+  Generator g;
   int cx, cy;
   int dmode, randmode, blackmode;
   int dx, dy, dcolor, c;

@@ -241,7 +241,7 @@ int rand() {
 }
 
 unsigned rand_state() {
-  return g_rand_state;
+  return g_generator.state();
 }
 
 double hypot(double x, double y) {

@@ -13,6 +13,7 @@ class Generator {
  public:
   explicit Generator(uint32_t seed = 1) : state_(seed) {}
   void seed(uint32_t s) { state_ = s; }
+  uint32_t state() const { return state_; }
   int next() {
     state_ = state_ * 22695477u + 1u;
     return static_cast<int>((state_ >> 16) & 0x7FFF);
