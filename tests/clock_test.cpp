@@ -25,14 +25,6 @@ double seconds_since(int64_t start_ns) {
   return static_cast<double>(headless::now_ns() - start_ns) / static_cast<double>(kSecond);
 }
 
-// One pass of the flowing vibrate with no pause: the loop's key test, 16 palette entries, and
-// delay(0).
-void flow_pass(int16_t y) {
-  if (kbhit()) return;
-  for (int i = 0; i <= 15; ++i) setpalette(i, (y + i) % MaxColors);
-  delay(0);
-}
-
 class ClockTest : public HeadlessTest {};
 
 // The designed speeds, on both 640 x 350 screens, within 5 %.
@@ -82,9 +74,18 @@ TEST_F(ClockTest, DrawingTakesItsEmulatedTime) {
     EXPECT_NEAR(seconds_since(t0), 0.4, 0.02) << "scatter of 5,000 points, s";
     pixelnum = 0;
 
+    // Q runs passes until a key comes, here at the next refresh. With the colour count raised
+    // to 64, palette entry 0 ends as the last pass's flow value, which counts the passes.
+    const int16_t colours = MaxColors;
+    MaxColors = 64;
+    hl->press_at(headless::now_ns() + 1, key_char('k'));
     t0 = headless::now_ns();
-    flow_pass(0);
-    EXPECT_NEAR(seconds_since(t0) * 1000.0, 1.0, 0.05) << "one flowing vibrate pass, ms";
+    run_command(walk, 'Q');
+    const int passes = headless::palette_entry(0) + 1;
+    MaxColors = colours;
+    getch();
+    ASSERT_GT(passes, 1);
+    EXPECT_NEAR(seconds_since(t0) * 1000.0 / passes, 1.0, 0.05) << "one flowing vibrate pass, ms";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -372,18 +373,32 @@ TEST_F(TextTest, BitmapFontAtSizeNIsSizeOneMagnifiedNTimes) {
   }
 }
 
+// Text costs a fixed amount a call and, for each pixel it writes, what a line costs a pixel:
+// measured against lines and texts of other lengths, not against the cost table.
 TEST_F(TextTest, TextCostsACallAndEachPixelLikeALine) {
-  settextstyle(DEFAULT_FONT, HORIZ_DIR, 2);
   setcolor(3);
-  const int64_t before = headless::now_ns();
-  outtextxy(10, 10, "Cost");
-  const int64_t spent = headless::now_ns() - before;
-  EXPECT_EQ(spent, clock::kCallText + lit_pixels(0) * clock::kPixelStroke);
+  auto cost_of = [](auto draw) {
+    cleardevice();
+    const int64_t before = headless::now_ns();
+    draw();
+    return std::pair<int64_t, int>{headless::now_ns() - before, lit_pixels(0)};
+  };
+  const auto short_line = cost_of([] { line(10, 10, 10, 10); });
+  const auto long_line = cost_of([] { line(10, 10, 110, 10); });
+  const int64_t per_pixel =
+      (long_line.first - short_line.first) / (long_line.second - short_line.second);
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 2);
+  const auto one = cost_of([] { outtextxy(10, 10, "C"); });
+  const auto four = cost_of([] { outtextxy(10, 10, "Cost"); });
+  ASSERT_GT(four.second, one.second);
+  EXPECT_EQ(four.first - one.first, (four.second - one.second) * per_pixel)
+      << "each further pixel of text costs what a pixel of a line costs";
   cleardevice();
   setviewport(0, 0, 0, 0, 1);
-  const int64_t clipped_start = headless::now_ns();
-  outtextxy(10, 10, "Cost");
-  EXPECT_EQ(headless::now_ns() - clipped_start, clock::kCallText) << "nothing drawn, one call";
+  const auto clipped = cost_of([] { outtextxy(10, 10, "Cost"); });
+  ASSERT_EQ(clipped.second, 0);
+  EXPECT_EQ(clipped.first, four.first - four.second * per_pixel)
+      << "text that writes nothing costs the call alone";
 }
 
 TEST_F(TextTest, WithoutTheStrokedFontTheBitmapFontAtSizeOneIsUsedAndNothingFails) {
