@@ -1,147 +1,93 @@
-// The keyboard mapping: SDL key-downs and text input to PC keystrokes: a character, or an
-// extended key given as its scan code.
+// The keyboard mapping: SDL key-downs and text input named as the shared table knows them and
+// made into PC keystrokes there; the right Alt key's double role is sorted out here.
 
 #include "platform/sdl/sdl_keys.h"
 
 namespace qv::sdl {
 namespace {
 
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kTab = 9;
+using keys::Key;
 
-// PC scan codes of the letter keys, a to z: the codes Alt+letter gives.
-constexpr uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-// The function keys F1..F10 give 59..68; with Shift 25 more, with Ctrl 35, with Alt 45.
-constexpr uint8_t kF1 = 59;
-constexpr uint8_t kShiftF1 = 84;
-constexpr uint8_t kCtrlF1 = 94;
-constexpr uint8_t kAltF1 = 104;
-// F12 and its shifted forms, which only the enhanced keyboard has.
-constexpr uint8_t kF12 = 134, kShiftF12 = 136, kCtrlF12 = 138, kAltF12 = 140;
-// Alt+1 .. Alt+0 on the number row, then Alt+- and Alt+=.
-constexpr uint8_t kAlt1 = 120;
-constexpr uint8_t kAltMinus = 130;
-constexpr uint8_t kAltEquals = 131;
-
-// The cursor keys: their plain scan code and the one they give with Ctrl (0: the key has no Ctrl
-// code of its own and gives its plain one).
-struct CursorKey {
+// SDL's keys that have a name of their own in the table, by their key code.
+struct Named {
   SDL_Keycode sym;
-  uint8_t scan;
-  uint8_t ctrl_scan;
+  Key key;
 };
-constexpr CursorKey kCursorKeys[] = {
-    {SDLK_HOME, 71, 119},  {SDLK_UP, 72, 0},     {SDLK_PAGEUP, 73, 132}, {SDLK_LEFT, 75, 115},
-    {SDLK_RIGHT, 77, 116}, {SDLK_END, 79, 117},  {SDLK_DOWN, 80, 0},     {SDLK_PAGEDOWN, 81, 118},
-    {SDLK_INSERT, 82, 0},  {SDLK_DELETE, 83, 0},
+constexpr Named kNamed[] = {
+    {SDLK_ESCAPE, Key::kEscape},
+    {SDLK_RETURN, Key::kEnter},
+    {SDLK_KP_ENTER, Key::kKeypadEnter},
+    {SDLK_BACKSPACE, Key::kBackspace},
+    {SDLK_TAB, Key::kTab},
+    {SDLK_F11, Key::kF11},
+    {SDLK_F12, Key::kF12},
+    {SDLK_HOME, Key::kHome},
+    {SDLK_UP, Key::kUp},
+    {SDLK_PAGEUP, Key::kPageUp},
+    {SDLK_LEFT, Key::kLeft},
+    {SDLK_RIGHT, Key::kRight},
+    {SDLK_END, Key::kEnd},
+    {SDLK_DOWN, Key::kDown},
+    {SDLK_PAGEDOWN, Key::kPageDown},
+    {SDLK_INSERT, Key::kInsert},
+    {SDLK_DELETE, Key::kDelete},
+    {SDLK_KP_0, Key::kKeypad0},
+    {SDLK_KP_PERIOD, Key::kKeypadPeriod},
+    {SDLK_MINUS, Key::kMinus},
+    {SDLK_EQUALS, Key::kEquals},
 };
 
-// With Num Lock off the keypad's digits are the cursor keys.
-struct KeypadKey {
-  SDL_Keycode sym;
-  SDL_Keycode as;
-};
-constexpr KeypadKey kKeypadKeys[] = {
-    {SDLK_KP_7, SDLK_HOME},        {SDLK_KP_8, SDLK_UP},       {SDLK_KP_9, SDLK_PAGEUP},
-    {SDLK_KP_4, SDLK_LEFT},        {SDLK_KP_6, SDLK_RIGHT},    {SDLK_KP_1, SDLK_END},
-    {SDLK_KP_2, SDLK_DOWN},        {SDLK_KP_3, SDLK_PAGEDOWN}, {SDLK_KP_0, SDLK_INSERT},
-    {SDLK_KP_PERIOD, SDLK_DELETE},
-};
-
-KeyResult deliver(Keystroke k) {
-  return KeyResult{KeyAction::kKeystroke, k};
+Key offset(Key first, int n) {
+  return static_cast<Key>(static_cast<int>(first) + n);
 }
-KeyResult extended(int scan) {
-  return deliver(key_extended(static_cast<uint8_t>(scan)));
+
+// The key as the layout labels it.
+Key key_of(SDL_Keycode sym) {
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return offset(Key::kF1, static_cast<int>(sym - SDLK_F1));
+  // SDL's keypad codes run 1..9 and then 0.
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) {
+    return offset(Key::kKeypad1, static_cast<int>(sym - SDLK_KP_1));
+  }
+  if (sym >= SDLK_a && sym <= SDLK_z) return keys::letter_key(static_cast<int>(sym));
+  for (const Named& n : kNamed) {
+    if (n.sym == sym) return n.key;
+  }
+  return Key::kNone;
+}
+
+// The key at this place on a US layout, for the number row, minus and equals.
+Key position_of(SDL_Scancode code) {
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_0) {
+    return offset(Key::k1, static_cast<int>(code - SDL_SCANCODE_1));
+  }
+  if (code == SDL_SCANCODE_MINUS) return Key::kMinus;
+  if (code == SDL_SCANCODE_EQUALS) return Key::kEquals;
+  return Key::kNone;
+}
+
+keys::Modifiers modifiers_of(uint16_t mod) {
+  keys::Modifiers m;
+  m.shift = (mod & KMOD_SHIFT) != 0;
+  m.ctrl = (mod & KMOD_CTRL) != 0;
+  m.alt = (mod & KMOD_ALT) != 0;
+  m.num_lock = (mod & KMOD_NUM) != 0;
+  return m;
 }
 
 }  // namespace
 
 bool text_counts(uint16_t mod) {
-  return (mod & (KMOD_CTRL | KMOD_ALT)) == 0;
+  return keys::text_counts(modifiers_of(mod));
 }
 
 KeyResult map_key_down(const SDL_Keysym& key) {
-  const bool alt = (key.mod & KMOD_ALT) != 0;
-  const bool ctrl = (key.mod & KMOD_CTRL) != 0;
-  const bool shift = (key.mod & KMOD_SHIFT) != 0;
-  SDL_Keycode sym = key.sym;
-
-  if (sym == SDLK_F11) return KeyResult{KeyAction::kToggleFullScreen, 0};
-  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt) {
-    return KeyResult{KeyAction::kToggleFullScreen, 0};
-  }
-
-  switch (sym) {
-    case SDLK_ESCAPE:
-      return deliver(key_char(kEsc));
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return deliver(key_char(kEnter));
-    case SDLK_BACKSPACE:
-      return deliver(key_char(kBackspace));
-    case SDLK_TAB:
-      return deliver(key_char(kTab));
-    default:
-      break;
-  }
-
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) {
-    const int n = static_cast<int>(sym - SDLK_F1);
-    if (alt) return extended(kAltF1 + n);
-    if (ctrl) return extended(kCtrlF1 + n);
-    if (shift) return extended(kShiftF1 + n);
-    return extended(kF1 + n);
-  }
-  if (sym == SDLK_F12) {
-    return extended(alt ? kAltF12 : ctrl ? kCtrlF12 : shift ? kShiftF12 : kF12);
-  }
-
-  if ((key.mod & KMOD_NUM) == 0) {
-    for (const KeypadKey& k : kKeypadKeys) {
-      if (k.sym == sym) {
-        sym = k.as;
-        break;
-      }
-    }
-  }
-  for (const CursorKey& k : kCursorKeys) {
-    if (k.sym != sym) continue;
-    return extended(ctrl && k.ctrl_scan != 0 ? k.ctrl_scan : k.scan);
-  }
-
-  // Printable keys give their keystroke here only with Ctrl or Alt; otherwise the character
-  // comes as text input, as the layout types it.
-  if (alt) {
-    if (sym >= SDLK_a && sym <= SDLK_z) return extended(kLetterScan[sym - SDLK_a]);
-    // The digits sit on the number row on every layout, though some type them shifted, so the
-    // key's position names them here.
-    if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_0) {
-      return extended(kAlt1 + (key.scancode - SDL_SCANCODE_1));
-    }
-    if (sym == SDLK_MINUS || key.scancode == SDL_SCANCODE_MINUS) return extended(kAltMinus);
-    if (sym == SDLK_EQUALS || key.scancode == SDL_SCANCODE_EQUALS) return extended(kAltEquals);
-    return {};
-  }
-  if (ctrl && sym >= SDLK_a && sym <= SDLK_z) {
-    return deliver(key_char(static_cast<uint8_t>(sym - SDLK_a + 1)));
-  }
-  return {};
+  return keys::map_key_down(key_of(key.sym), position_of(key.scancode), modifiers_of(key.mod));
 }
 
 std::vector<Keystroke> map_text(std::string_view utf8, uint16_t mod) {
-  std::vector<Keystroke> keys;
-  if (!text_counts(mod)) return keys;
-  for (char ch : utf8) {
-    const auto c = static_cast<unsigned char>(ch);
-    // Bytes of characters beyond ASCII are all 0x80 or above and are passed over.
-    if (c >= 0x20 && c < 0x7F) keys.push_back(key_char(c));
-  }
-  return keys;
+  std::vector<Keystroke> typed;
+  if (text_counts(mod)) keys::append_text(utf8, typed);
+  return typed;
 }
 
 KeyAction KeyboardReader::key_down(const SDL_Keysym& key, std::vector<Keystroke>& out) {

@@ -1,6 +1,7 @@
 // sdl_keys.h: the PC keyboard as the program knows it, made from SDL's key and text events. A
-// keystroke is one character or an extended key (0, then its PC scan code). Pure functions of
-// the event and the modifiers held, so the table can be checked without a display.
+// keystroke is one character or an extended key (0, then its PC scan code). SDL's keys are
+// named as the shared table (platform/pc_keys.h) knows them and mapped there. Pure functions of
+// the event and the modifiers held, so the mapping can be checked without a display.
 #pragma once
 
 #include <SDL.h>
@@ -10,20 +11,12 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/pc_keys.h"
 
 namespace qv::sdl {
 
-enum class KeyAction {
-  kNone,              // nothing for the program: a modifier, a key with no PC code, or a
-                      // printable character, which arrives as text input instead
-  kKeystroke,         // deliver `key`
-  kToggleFullScreen,  // Alt+Enter or F11: the window's own key, never delivered
-};
-
-struct KeyResult {
-  KeyAction action = KeyAction::kNone;
-  Keystroke key = 0;
-};
+using KeyAction = keys::KeyAction;
+using KeyResult = keys::KeyResult;
 
 // What a key-down gives, with the modifiers held at that moment (SDL_Keymod bits).
 KeyResult map_key_down(const SDL_Keysym& key);
