@@ -9,9 +9,16 @@
 #   stops the build with a message.
 
 set(QV_SEAM_DIR "${CMAKE_BINARY_DIR}/seam")
-file(GLOB qv_sdl_headers RELATIVE "${SDL2_INCLUDEDIR}/SDL2" "${SDL2_INCLUDEDIR}/SDL2/*.h")
+if(EMSCRIPTEN)
+  # The browser build has no SDL2 of its own; Emscripten's sysroot has SDL headers, which the
+  # stand-ins keep out in the same way.
+  set(qv_sdl_header_dir "${EMSCRIPTEN_SYSROOT}/include/SDL")
+else()
+  set(qv_sdl_header_dir "${SDL2_INCLUDEDIR}/SDL2")
+endif()
+file(GLOB qv_sdl_headers RELATIVE "${qv_sdl_header_dir}" "${qv_sdl_header_dir}/*.h")
 if(NOT qv_sdl_headers)
-  message(FATAL_ERROR "No SDL2 headers under ${SDL2_INCLUDEDIR}/SDL2 (package libsdl2-dev)")
+  message(FATAL_ERROR "No SDL2 headers under ${qv_sdl_header_dir} (package libsdl2-dev)")
 endif()
 foreach(header ${qv_sdl_headers})
   foreach(path "${QV_SEAM_DIR}/${header}" "${QV_SEAM_DIR}/SDL2/${header}")
