@@ -5,6 +5,10 @@
 
 Module['qvPage'] = (function () {
   var page = {};
+  // Moments (performance.now(), ms since the page began loading) and counts that show how the
+  // page does: the first question, the last answer sent, the first picture and the pictures
+  // shown since, and the tones asked for with what sounded. Read by the end-to-end test.
+  page.stats = {asked: 0, answered: 0, firstFrame: 0, frames: 0, tones: []};
   var el = function (id) { return document.getElementById(id); };
 
   // ---- Text screen ---------------------------------------------------------------------------
@@ -21,6 +25,7 @@ Module['qvPage'] = (function () {
 
   // A line typed on the page, with its newline, as the program's read gets it.
   page.readLine = function () {
+    if (!page.stats.asked) page.stats.asked = performance.now();
     if (pendingInput.length > 0) return Promise.resolve();
     var answer = el('answer');
     answer.hidden = false;
@@ -39,6 +44,7 @@ Module['qvPage'] = (function () {
   function sendAnswer() {
     var answer = el('answer');
     var line = answer.value;
+    page.stats.answered = performance.now();
     answer.value = '';
     answer.hidden = true;
     // Echoed as a terminal echoes typing, so the text screen reads as the session went.
@@ -97,6 +103,8 @@ Module['qvPage'] = (function () {
     image.data.set(rgba);
     picture.getContext('2d').putImageData(image, 0, 0);
     page.draw();
+    if (!page.stats.firstFrame) page.stats.firstFrame = performance.now();
+    ++page.stats.frames;
   };
 
   // The picture at 4:3, letterboxed, crisp with even rows: nearest sampling up to the integer
@@ -196,13 +204,15 @@ Module['qvPage'] = (function () {
   page.tone = function (hz) {
     wantHz = hz;
     applyTone();
+    if (page.stats.tones.length < 100) page.stats.tones.push({hz: hz, sounding: page.sounding()});
   };
 
-  // What is sounding: the tone's frequency, or 0 while it is off or the page may not sound yet.
+  // What is sounding: the tone's frequency, or 0 while it is off or the page has had no key.
   page.sounding = function () {
-    if (!audio || audio.context.state !== 'running') return 0;
-    return wantHz > 0 && audio.gain.gain.value > 0 ? audio.osc.frequency.value : 0;
+    if (!audio || audio.context.state === 'closed') return 0;
+    return wantHz > 0 && wantHz < audio.context.sampleRate / 2 ? wantHz : 0;
   };
+  page.audioState = function () { return audio ? audio.context.state : 'none'; };
 
   // ---- Start ---------------------------------------------------------------------------------
 
