@@ -92,15 +92,29 @@ Key position_of(std::string_view code) {
   return Key::kNone;
 }
 
-// The character a number-row, minus or equals key types unshifted on a US layout.
-char own_character(Key position) {
-  if (position == Key::kMinus) return '-';
-  if (position == Key::kEquals) return '=';
-  if (position >= Key::k1 && position <= Key::k0) {
-    const int n = static_cast<int>(position) - static_cast<int>(Key::k1);
-    return n == 9 ? '0' : static_cast<char>('1' + n);
+// The characters a key types on a US layout, unshifted and shifted: what Ctrl+Alt with that key
+// still gives there. Letters are left out: a letter is never AltGr's own character.
+struct UsKey {
+  std::string_view code;
+  char plain;
+  char shifted;
+};
+constexpr UsKey kUsKeys[] = {
+    {"Digit1", '1', '!'},       {"Digit2", '2', '@'},     {"Digit3", '3', '#'},
+    {"Digit4", '4', '$'},       {"Digit5", '5', '%'},     {"Digit6", '6', '^'},
+    {"Digit7", '7', '&'},       {"Digit8", '8', '*'},     {"Digit9", '9', '('},
+    {"Digit0", '0', ')'},       {"Minus", '-', '_'},      {"Equal", '=', '+'},
+    {"Space", ' ', ' '},        {"Backquote", '`', '~'},  {"BracketLeft", '[', '{'},
+    {"BracketRight", ']', '}'}, {"Backslash", '\\', '|'}, {"Semicolon", ';', ':'},
+    {"Quote", '\'', '"'},       {"Comma", ',', '<'},      {"Period", '.', '>'},
+    {"Slash", '/', '?'},
+};
+
+bool us_character(std::string_view code, char c) {
+  for (const UsKey& k : kUsKeys) {
+    if (k.code == code) return c == k.plain || c == k.shifted;
   }
-  return 0;
+  return false;
 }
 
 }  // namespace
@@ -125,9 +139,8 @@ DomKeyResult map_dom_key_down(const DomKeyDown& e) {
   // AltGr, on layouts that have it, is reported as Ctrl and Alt together by some systems while
   // it types a character of its own ("[" is AltGr+8 on a German keyboard): that character is
   // what was typed, not an Alt key.
-  const bool alt_gr_text = e.ctrl && e.alt && typed != 0 && !is_letter(typed) &&
-                           key != Key::kMinus && key != Key::kEquals &&
-                           typed != own_character(position);
+  const bool alt_gr_text =
+      e.ctrl && e.alt && typed != 0 && !is_letter(typed) && !us_character(e.code, typed);
 
   if (!alt_gr_text) {
     const keys::KeyResult k = keys::map_key_down(key, position, mods);
