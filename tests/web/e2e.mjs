@@ -277,6 +277,78 @@ test('answering 3 shows the help window, a white box at 149..489 x 65..414', asy
   await page.screenshot({path: path.join(process.env.QV_SHOTS ?? '/tmp', 'quorvane-web-help.png')});
 });
 
+// The screen canvas as the user sees it: its size, the 4:3 box the picture fills, whether the
+// bars around the box are black and the box is lit, and, where the box is an exact multiple of
+// the picture, how many of its pixels are not a copy of the picture pixel they stand for.
+async function screen() {
+  return page.evaluate(() => {
+    const s = document.getElementById('screen');
+    const p = document.getElementById('picture');
+    const sd = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
+    const pd = p.getContext('2d').getImageData(0, 0, p.width, p.height).data;
+    let bw = s.width;
+    let bh = Math.floor((s.width * 3) / 4);
+    if (bh > s.height) {
+      bh = s.height;
+      bw = Math.floor((s.height * 4) / 3);
+    }
+    const bx = (s.width - bw) >> 1;
+    const by = (s.height - bh) >> 1;
+    let barLit = 0;
+    let boxLit = 0;
+    let notCopies = null;
+    const kx = bw / p.width;
+    const ky = bh / p.height;
+    const exact = Number.isInteger(kx) && Number.isInteger(ky);
+    if (exact) notCopies = 0;
+    for (let y = 0; y < s.height; ++y) {
+      for (let x = 0; x < s.width; ++x) {
+        const i = (y * s.width + x) * 4;
+        const lit = sd[i] | sd[i + 1] | sd[i + 2];
+        const inBox = x >= bx && x < bx + bw && y >= by && y < by + bh;
+        if (!inBox) {
+          if (lit) ++barLit;
+          continue;
+        }
+        if (lit) ++boxLit;
+        if (exact) {
+          const j = (Math.floor((y - by) / ky) * p.width + Math.floor((x - bx) / kx)) * 4;
+          if (sd[i] !== pd[j] || sd[i + 1] !== pd[j + 1] || sd[i + 2] !== pd[j + 2]) ++notCopies;
+        }
+      }
+    }
+    return {width: s.width, height: s.height, box: [bx, by, bw, bh], barLit, boxLit, notCopies};
+  });
+}
+
+test('the picture fills the browser window at 4:3, crisp, letterboxed as it resizes', async () => {
+  const full = await screen();
+  assert.deepEqual([full.width, full.height, full.box], [1280, 960, [0, 0, 1280, 960]]);
+  assert.equal(full.notCopies, 0, 'at twice the picture every pixel is a whole 2x2 block');
+  await page.setViewport({width: 1200, height: 600});
+  await waitFor('the resize', () => document.getElementById('screen').width === 1200);
+  const wide = await screen();
+  assert.deepEqual(wide.box, [200, 0, 800, 600]);
+  assert.equal(wide.barLit, 0, 'the bars are black');
+  assert.ok(wide.boxLit > 50000, `the box shows the picture (${wide.boxLit} pixels lit)`);
+  await page.screenshot({path: path.join(process.env.QV_SHOTS ?? '/tmp', 'quorvane-web-wide.png')});
+  await page.setViewport({width: 1280, height: 960});
+  await waitFor('the resize back', () => document.getElementById('screen').width === 1280);
+});
+
+test('F11 and Alt+Enter toggle full screen and reach the program as nothing', async () => {
+  const before = await picture();
+  await page.keyboard.press('F11');
+  await waitFor('full screen', () => document.fullscreenElement !== null);
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+  await waitFor('back from full screen', () => document.fullscreenElement === null);
+  // Any key the program got would have closed the help window.
+  await sleep(300);
+  assert.equal((await picture()).sum, before.sum, 'the help window is still there');
+});
+
 test('the help window waits without using the CPU', async () => {
   const c = await cpu(3);
   figure(`CPU while the help waits: page ${c.page.toFixed(1)} %, browser ${c.browser.toFixed(1)} % of a core`);
