@@ -395,6 +395,28 @@ test('Alt+3 is the extended key 0, 122, not also the text 3', async () => {
   assert.equal(p.lit, 0, `after Alt+3 ${p.lit} pixels are lit`);
 });
 
+test('J wipes the screen in bands of colour, in emulated time', async () => {
+  // The page shows a new picture only while the wipe draws: the last one marks its end.
+  const t0 = await page.evaluate(() => performance.now());
+  await page.keyboard.press('KeyJ');
+  let last = await page.evaluate(() => [Module.qvPage.stats.frames, performance.now()]);
+  let lastChange = last[1];
+  for (let quiet = 0; quiet < 10;) {
+    await sleep(50);
+    const now = await page.evaluate(() => [Module.qvPage.stats.frames, performance.now()]);
+    if (now[0] !== last[0]) {
+      lastChange = now[1];
+      quiet = 0;
+    } else {
+      ++quiet;
+    }
+    last = now;
+  }
+  figure(`diamond wipe of 640 x 480: ${(lastChange - t0).toFixed(0)} ms from the key`);
+  const wiped = await picture();
+  assert.ok(wiped.lit > 640 * 480 * 0.9, `the wipe coloured ${wiped.lit} pixels`);
+});
+
 test('Esc ends it: the canvas goes and the page shows the exact parting text', async () => {
   await page.keyboard.press('Escape');
   await waitFor('the end', () => document.body.dataset.state === 'ended');
