@@ -243,3 +243,10 @@ Module['qvPage'] = (function () {
 
 Module['print'] = function (text) { Module['qvPage'].write(text + '\n'); };
 Module['printErr'] = function (text) { Module['qvPage'].write(text + '\n'); };
+// A fault of the build or the browser stops the program: say so on the text screen rather than
+// leaving a still picture.
+Module['onAbort'] = function (what) {
+  Module['qvPage'].close();
+  Module['qvPage'].write('\nquorvane: the program stopped: ' + what + '\n');
+  Module['qvPage'].finished();
+};
