@@ -352,7 +352,9 @@ test('F11 and Alt+Enter toggle full screen and reach the program as nothing', as
 test('the help window waits without using the CPU', async () => {
   const c = await cpu(3);
   figure(`CPU while the help waits: page ${c.page.toFixed(1)} %, browser ${c.browser.toFixed(1)} % of a core`);
-  assert.ok(c.page < 20, `the page's main thread is busy ${c.page.toFixed(1)} % of the time`);
+  // A wait that polled without sleeping would keep the main thread busy all the time; the
+  // bound is loose so that a loaded machine does not trip it.
+  assert.ok(c.page < 50, `the page's main thread is busy ${c.page.toFixed(1)} % of the time`);
 });
 
 test('a key closes it and the walk draws an exactly mirror-symmetric picture', async () => {
