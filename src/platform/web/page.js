@@ -129,7 +129,7 @@ Module['qvPage'] = (function () {
     }
     var x = (ow - pw) >> 1;
     var y = (oh - ph) >> 1;
-    var ctx = screen.getContext('2d');
+    var ctx = screen.getContext('2d', {alpha: false});
     ctx.fillStyle = '#000';
     ctx.fillRect(0, 0, ow, oh);
     var w = picture.width;

@@ -12,7 +12,6 @@
 #include <sys/types.h>
 
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
