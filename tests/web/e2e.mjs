@@ -332,8 +332,13 @@ test('the picture fills the browser window at 4:3, crisp, letterboxed as it resi
   assert.equal(wide.barLit, 0, 'the bars are black');
   assert.ok(wide.boxLit > 50000, `the box shows the picture (${wide.boxLit} pixels lit)`);
   await page.screenshot({path: path.join(process.env.QV_SHOTS ?? '/tmp', 'quorvane-web-wide.png')});
+  // On a display of two device pixels to the CSS pixel the canvas is drawn in device pixels.
+  await page.setViewport({width: 640, height: 480, deviceScaleFactor: 2});
+  await waitFor('the dense display', () => document.getElementById('screen').width === 1280);
+  const dense = await screen();
+  assert.deepEqual([dense.width, dense.height, dense.notCopies], [1280, 960, 0]);
   await page.setViewport({width: 1280, height: 960});
-  await waitFor('the resize back', () => document.getElementById('screen').width === 1280);
+  await waitFor('the resize back', () => document.getElementById('screen').clientWidth === 1280);
 });
 
 test('F11 and Alt+Enter toggle full screen and reach the program as nothing', async () => {
