@@ -1,9 +1,61 @@
-// The window build's entry point: installs the SDL2 backend and runs the program.
+// The window build's entry point: reads the command line, installs the SDL2 backend and runs the
+// program. With no arguments the program runs; --help and --version answer and exit 0; anything
+// else is a usage error (status 2), reported before any window or terminal change.
+
+#include <cstdio>
+#include <cstring>
 
 #include "platform/entry.h"
 #include "platform/sdl/sdl_backend.h"
+#include "quorvane_version.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: quorvane [--help | --version]\n"
+    "\n"
+    "Quorvane is a keyboard-driven 16-colour graphics toy: a point wanders about the centre\n"
+    "of the screen, and at every step a line, circle, arc or filled figure is drawn at it and\n"
+    "at its three mirror images.\n"
+    "\n"
+    "It first asks on this terminal which display to use (1, 2 or 3; any other answer\n"
+    "detects it), then opens a window. The help window lists the keys (press ? to show it\n"
+    "again); the manual page quorvane(6) lists them all. Esc ends the program.\n"
+    "\n"
+    "Warning: the palette effects (Q, W, V) and automatic mode (A) flash rapidly and may\n"
+    "trigger seizures in people with photosensitive epilepsy.\n";
+
+// An argument as the terminal may safely show it: bytes outside printable ASCII as \xNN.
+void put_shown(const char* arg) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(arg); *p != 0; ++p) {
+    if (*p >= 0x20 && *p < 0x7f && *p != '\\') {
+      std::fputc(*p, stderr);
+    } else {
+      std::fprintf(stderr, "\\x%02x", *p);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const bool one = argc == 2;
+    if (one && std::strcmp(argv[1], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (one && std::strcmp(argv[1], "--version") == 0) {
+      std::printf("%s %s\n", qv::kProgramName, qv::kVersion);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    const bool known =
+        std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0;
+    std::fprintf(stderr, "%s: %s argument '", qv::kProgramName, known ? "unexpected" : "unknown");
+    put_shown(known ? argv[2] : argv[1]);
+    std::fprintf(stderr, "' (try '%s --help')\n", qv::kProgramName);
+    return 2;
+  }
   qv::install_backend(qv::make_sdl_backend());
   return qv::run_program(qv::main);
 }

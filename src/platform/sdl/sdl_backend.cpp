@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/sdl/frame_argb.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/window_icon.h"
 
 namespace qv {
 namespace {
@@ -339,6 +340,7 @@ class SdlBackend : public Backend {
     targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     max_texture_w_ = info.max_texture_width > 0 ? info.max_texture_width : 16384;
     max_texture_h_ = info.max_texture_height > 0 ? info.max_texture_height : 16384;
+    set_window_icon(window_);
     SDL_ShowWindow(window_);
     return true;
   }

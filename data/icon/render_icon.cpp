@@ -1,0 +1,172 @@
+// The icon tool: draws the program's mirrored walk with a fixed seed on the headless backend,
+// through the same rasteriser and frame step as the program, and writes the middle of the
+// picture as the icon: PNG files at the sizes a desktop asks for, and a C++ source holding the
+// window icon's pixels, which the window backend builds in.
+//
+//   quorvane_icon PNG_DIR WINDOW_ICON_SOURCE
+//
+// writes PNG_DIR/NxN/quorvane.png for each size, laid out as an icon theme's apps folders are.
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "effects/effects.h"
+#include "platform/graphics.h"
+#include "platform/headless/headless.h"
+#include "platform/raster/raster.h"
+#include "shell/shell.h"
+
+namespace {
+
+// The walk: filled ellipses first, which keep their colours down to 16 pixels, then lines over
+// them, which show at the larger sizes.
+constexpr unsigned kSeed = 1989;
+constexpr int kEllipseFrames = 25;
+constexpr int kLineFrames = 150;
+// The square taken from the picture: this many pixels on each side of the centre.
+constexpr int kReach = 175;
+constexpr int kSizes[] = {16, 32, 48, 64, 128, 256};
+constexpr int kWindowIconSize = 64;
+
+// An image of 8-bit RGBA pixels.
+struct Image {
+  int size = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// Draws the walk and returns the square about the centre in the palette's colours.
+Image draw_walk() {
+  qv::headless::install();
+  int16_t driver = qv::VGA;
+  int16_t mode = qv::VGAHI;
+  qv::initgraph(&driver, &mode, "");
+  if (qv::graphresult() != qv::grOk) {
+    std::fprintf(stderr, "quorvane_icon: graphics did not start\n");
+    std::exit(1);
+  }
+  qv::take_screen();
+  qv::EffectState s;
+  qv::start_loop(s);
+  qv::srand(kSeed);
+  s.qx = static_cast<int16_t>(qv::rand() % s.dx);
+  s.qy = static_cast<int16_t>(qv::rand() % s.dy);
+  s.dmode = 5;
+  for (int i = 0; i < kEllipseFrames; ++i) qv::frame_step(s);
+  s.dmode = 1;
+  for (int i = 0; i < kLineFrames; ++i) qv::frame_step(s);
+
+  Image im;
+  im.size = 2 * kReach + 1;
+  im.rgba.reserve(static_cast<std::size_t>(im.size) * im.size * 4);
+  for (int y = qv::cy - kReach; y <= qv::cy + kReach; ++y) {
+    for (int x = qv::cx - kReach; x <= qv::cx + kReach; ++x) {
+      const uint8_t colour = qv::headless::pixel(0, x, y);
+      const uint32_t rgb = qv::raster::hardware_rgb(qv::headless::palette_entry(colour));
+      im.rgba.push_back(static_cast<uint8_t>(rgb >> 16));
+      im.rgba.push_back(static_cast<uint8_t>(rgb >> 8));
+      im.rgba.push_back(static_cast<uint8_t>(rgb));
+      im.rgba.push_back(255);
+    }
+  }
+  return im;
+}
+
+// Scales down by area: each target pixel is the mean of the source area it covers, partly
+// covered source pixels counted by the part that falls inside, so every size keeps the
+// picture's symmetry.
+Image scale_to(const Image& src, int size) {
+  Image out;
+  out.size = size;
+  out.rgba.resize(static_cast<std::size_t>(size) * size * 4);
+  const double step = static_cast<double>(src.size) / size;
+  // The source columns (or rows) under target pixel i, with their weights.
+  auto span = [&](int i, int* first, int* last, std::vector<double>* weights) {
+    const double a = i * step;
+    const double b = a + step;
+    *first = static_cast<int>(a);
+    *last = std::min(src.size - 1, static_cast<int>(b - 1e-9));
+    weights->clear();
+    for (int k = *first; k <= *last; ++k) {
+      weights->push_back(std::min<double>(b, k + 1) - std::max<double>(a, k));
+    }
+  };
+  std::vector<double> wx, wy;
+  for (int ty = 0; ty < size; ++ty) {
+    int y0, y1;
+    span(ty, &y0, &y1, &wy);
+    for (int tx = 0; tx < size; ++tx) {
+      int x0, x1;
+      span(tx, &x0, &x1, &wx);
+      double sum[4] = {};
+      for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+          const double w = wy[y - y0] * wx[x - x0];
+          const uint8_t* p = &src.rgba[(static_cast<std::size_t>(y) * src.size + x) * 4];
+          for (int c = 0; c < 4; ++c) sum[c] += w * p[c];
+        }
+      }
+      uint8_t* q = &out.rgba[(static_cast<std::size_t>(ty) * size + tx) * 4];
+      for (int c = 0; c < 4; ++c) {
+        q[c] = static_cast<uint8_t>(std::min(255.0, sum[c] / (step * step) + 0.5));
+      }
+    }
+  }
+  return out;
+}
+
+bool write_png(const std::filesystem::path& path, const Image& im) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(im.size);
+  png.height = static_cast<png_uint_32>(im.size);
+  png.format = PNG_FORMAT_RGBA;
+  if (png_image_write_to_file(&png, path.c_str(), 0, im.rgba.data(), 0, nullptr) == 0) {
+    std::fprintf(stderr, "quorvane_icon: %s: %s\n", path.c_str(), png.message);
+    return false;
+  }
+  return true;
+}
+
+bool write_source(const std::filesystem::path& path, const Image& im) {
+  std::ofstream out(path.string() + ".tmp");
+  out << "// Generated by quorvane_icon (data/icon/render_icon.cpp); do not edit.\n"
+         "#include \"platform/sdl/window_icon.h\"\n\n"
+         "namespace qv {\n\n"
+         "const int kWindowIconSize = "
+      << im.size << ";\nconst unsigned char kWindowIconRgba[] = {";
+  for (std::size_t i = 0; i < im.rgba.size(); ++i) {
+    out << (i % 16 == 0 ? "\n    " : " ") << static_cast<int>(im.rgba[i]) << ",";
+  }
+  out << "\n};\n\n}  // namespace qv\n";
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "quorvane_icon: cannot write %s\n", path.c_str());
+    return false;
+  }
+  std::filesystem::rename(path.string() + ".tmp", path);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: quorvane_icon PNG_DIR WINDOW_ICON_SOURCE\n");
+    return 2;
+  }
+  const Image picture = draw_walk();
+  for (int size : kSizes) {
+    const std::string name = std::to_string(size) + "x" + std::to_string(size);
+    const std::filesystem::path dir = std::filesystem::path(argv[1]) / name;
+    std::filesystem::create_directories(dir);
+    if (!write_png(dir / "quorvane.png", scale_to(picture, size))) return 1;
+  }
+  return write_source(argv[2], scale_to(picture, kWindowIconSize)) ? 0 : 1;
+}
