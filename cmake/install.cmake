@@ -8,16 +8,16 @@ set(QV_GAMES_DIR "games" CACHE STRING "Where the binary goes, below the prefix")
 # The manual page and the metadata carry the version; they are made from templates.
 # QV_RELEASE_DATE is set beside the version in CMakeLists.txt.
 configure_file(man/quorvane.6.in ${CMAKE_BINARY_DIR}/man/quorvane.6 @ONLY)
-configure_file(data/io.github.quorvane.Quorvane.metainfo.xml.in
-               ${CMAKE_BINARY_DIR}/data/io.github.quorvane.Quorvane.metainfo.xml @ONLY)
+configure_file(data/org.quorvane.quorvane.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/data/org.quorvane.quorvane.metainfo.xml @ONLY)
 
 install(TARGETS quorvane RUNTIME DESTINATION ${QV_GAMES_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/man/quorvane.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES data/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_BINARY_DIR}/data/io.github.quorvane.Quorvane.metainfo.xml
+install(FILES ${CMAKE_BINARY_DIR}/data/org.quorvane.quorvane.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32 48 64 128 256)
   install(FILES ${QV_ICON_DIR}/${size}x${size}/quorvane.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES LICENSE data/FONTS DESTINATION ${CMAKE_INSTALL_DOCDIR})
