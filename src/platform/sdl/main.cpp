@@ -14,27 +14,17 @@ namespace {
 constexpr const char* kUsage =
     "Usage: quorvane [--help | --version]\n"
     "\n"
-    "Quorvane is a keyboard-driven 16-colour graphics toy: a point wanders about the centre\n"
-    "of the screen, and at every step a line, circle, arc or filled figure is drawn at it and\n"
-    "at its three mirror images.\n"
+    "Quorvane is a keyboard-driven 16-colour graphics toy: a point wanders about\n"
+    "the centre of the screen, and at every step a line, circle, arc or filled\n"
+    "figure is drawn at it and at its three mirror images.\n"
     "\n"
-    "It first asks on this terminal which display to use (1, 2 or 3; any other answer\n"
-    "detects it), then opens a window. The help window lists the keys (press ? to show it\n"
-    "again); the manual page quorvane(6) lists them all. Esc ends the program.\n"
+    "It first asks on this terminal which display to use (1, 2 or 3; any other\n"
+    "answer detects it), then opens a window. The help window lists the keys\n"
+    "(press ? to show it again); the manual page quorvane(6) lists them all.\n"
+    "Esc ends the program.\n"
     "\n"
-    "Warning: the palette effects (Q, W, V) and automatic mode (A) flash rapidly and may\n"
-    "trigger seizures in people with photosensitive epilepsy.\n";
-
-// An argument as the terminal may safely show it: bytes outside printable ASCII as \xNN.
-void put_shown(const char* arg) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(arg); *p != 0; ++p) {
-    if (*p >= 0x20 && *p < 0x7f && *p != '\\') {
-      std::fputc(*p, stderr);
-    } else {
-      std::fprintf(stderr, "\\x%02x", *p);
-    }
-  }
-}
+    "Warning: the palette effects (Q, W, V) and automatic mode (A) flash rapidly\n"
+    "and may trigger seizures in people with photosensitive epilepsy.\n";
 
 }  // namespace
 
