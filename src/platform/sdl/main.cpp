@@ -26,6 +26,17 @@ constexpr const char* kUsage =
     "Warning: the palette effects (Q, W, V) and automatic mode (A) flash rapidly\n"
     "and may trigger seizures in people with photosensitive epilepsy.\n";
 
+// An argument as the terminal may safely show it: bytes outside printable ASCII as \xNN.
+void put_shown(const char* arg) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(arg); *p != 0; ++p) {
+    if (*p >= 0x20 && *p < 0x7f && *p != '\\') {
+      std::fputc(*p, stderr);
+    } else {
+      std::fprintf(stderr, "\\x%02x", *p);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

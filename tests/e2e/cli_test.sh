@@ -1,0 +1,63 @@
+# The command line of the real binary: --help and --version answer on standard output with
+# status 0; any other argument is one line on standard error and status 2, before any window or
+# terminal change. No display is needed: none of these may try to open one.
+#
+#   bash cli_test.sh PATH-TO-QUORVANE VERSION
+source "$(dirname "$0")/lib.sh"
+VERSION=$2
+
+# Runs the binary with the given arguments, no display and nothing on standard input; sets
+# STATUS and leaves its output in $WORK/out and $WORK/err.
+run_cli() {
+  STATUS=0
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$BIN" "$@" </dev/null >"$WORK/out" \
+    2>"$WORK/err" || STATUS=$?
+}
+
+log "--help: the usage, the display question, the keys, the warning; status 0"
+run_cli --help
+expect_status "--help" 0
+[ ! -s "$WORK/err" ] || fail "--help wrote to stderr: $(cat "$WORK/err")"
+for want in "^Usage: quorvane \[--help \| --version\]$" "asks on this terminal" \
+  "quorvane\(6\)" "photosensitive epilepsy"; do
+  grep -Eq "$want" "$WORK/out" || fail "--help does not say '$want'"
+done
+long=$(awk 'length > 79' "$WORK/out")
+[ -z "$long" ] || fail "--help has lines wider than 79 columns: $long"
+
+log "--version: name and version; status 0"
+run_cli --version
+expect_status "--version" 0
+[ "$(cat "$WORK/out")" = "quorvane $VERSION" ] || fail "--version says '$(cat "$WORK/out")'"
+[ ! -s "$WORK/err" ] || fail "--version wrote to stderr"
+
+log "anything else: one line on stderr naming the argument, nothing on stdout, status 2"
+esc=$(printf '\033[2J')
+# Each case: the arguments, separated by |, and what the line must show of the bad one.
+cases=(
+  "--bogus|'--bogus'"
+  "-h|'-h'"
+  "--HELP|'--HELP'"
+  "help|'help'"
+  "|''"
+  "--help|extra|unexpected argument 'extra'"
+  "--version|--help|unexpected argument '--help'"
+  "3|'3'"
+  "${esc}x|'\\x1b[2Jx'"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r -a parts <<<"$c"
+  want=${parts[-1]}
+  unset 'parts[-1]'
+  shown=$(printf '%q ' "${parts[@]}")
+  run_cli "${parts[@]}"
+  expect_status "args $shown" 2
+  [ ! -s "$WORK/out" ] || fail "args $shown: wrote to stdout"
+  [ "$(wc -l <"$WORK/err")" = 1 ] || fail "args $shown: want exactly one line on stderr"
+  if ! grep -qF "$want" "$WORK/err" ||
+    ! grep -q "^quorvane: .* (try 'quorvane --help')$" "$WORK/err"; then
+    fail "args $shown: stderr is '$(cat -v "$WORK/err")'"
+  fi
+  if grep -q "$esc" "$WORK/err"; then fail "args $shown: a control character reached stderr"; fi
+done
+finish
