@@ -1,6 +1,7 @@
 # Quorvane: `make run` builds and starts the program, `make test` builds and runs every test,
-# `make web` builds the browser version into build-web/.
-# Each installs missing Debian packages first (scripts/deps).
+# `make web` builds the browser version into build-web/. Each installs missing Debian packages
+# first (scripts/deps). `make install` installs the program below PREFIX (and DESTDIR);
+# `make deb` builds the Debian package into dist/.
 
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
@@ -10,17 +11,26 @@ WEB_PORT   ?= 8000
 CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS  ?= 1
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+DIST       ?= dist
+# The project's own builds make warnings errors; a plain CMake configure and the package do not.
+WERROR     := -DQV_WERROR=ON
 
-.PHONY: all deps build run test test-sanitize web serve-web bench fuzz memcheck format format-check clean
+.PHONY: all deps build run test test-sanitize web serve-web bench fuzz memcheck format \
+        format-check clean install deb
 
 all: build
 
 deps:
 	@scripts/deps
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Configured again when this file changes, so that a build directory made before an option
+# was added here gets it.
+$(BUILD)/build.ninja: Makefile | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) \
 	  -DQV_WEB_PAGE=$(abspath $(BUILD_WEB))/index.html $(CMAKE_ARGS)
+	touch $@
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -34,8 +44,10 @@ run: deps $(BUILD)/build.ninja
 test: build web format-check
 	ctest --test-dir $(BUILD) --output-on-failure -j4
 
-$(BUILD_SAN)/build.ninja: | deps
-	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON $(CMAKE_ARGS)
+$(BUILD_SAN)/build.ninja: Makefile | deps
+	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON $(WERROR) \
+	  $(CMAKE_ARGS)
+	touch $@
 
 test-sanitize: deps $(BUILD_SAN)/build.ninja
 	cmake --build $(BUILD_SAN)
@@ -45,8 +57,9 @@ test-sanitize: deps $(BUILD_SAN)/build.ninja
 # Debian's Emscripten finds its JavaScript tools under /usr/share/nodejs only with NODE_PATH.
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 
-$(BUILD_WEB)/build.ninja: | deps
-	$(WEB_ENV) emcmake cmake -S . -B $(BUILD_WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release
+$(BUILD_WEB)/build.ninja: Makefile | deps
+	$(WEB_ENV) emcmake cmake -S . -B $(BUILD_WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR)
+	touch $@
 
 web: deps $(BUILD_WEB)/build.ninja
 	$(WEB_ENV) cmake --build $(BUILD_WEB)
@@ -55,6 +68,17 @@ web: deps $(BUILD_WEB)/build.ninja
 serve-web: web
 	@echo "Quorvane in the browser: http://127.0.0.1:$(WEB_PORT)/"
 	cd $(BUILD_WEB) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+# The program, its manual page, desktop entry, icons, metadata and licence below
+# $(DESTDIR)$(PREFIX): the binary in games/.
+install: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target quorvane qv_icons
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, built with dpkg-buildpackage from a clean copy of the tree in
+# $(BUILD)-deb/, copied into $(DIST)/.
+deb: deps
+	scripts/deb $(BUILD)-deb $(DIST)
 
 bench: build
 	cmake --build $(BUILD) --target benches
@@ -79,4 +103,4 @@ format-check: deps
 	clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WEB)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WEB) $(BUILD)-deb $(DIST)
