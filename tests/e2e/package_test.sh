@@ -50,6 +50,13 @@ for size in 16 32 48 64 128 256; do
   png="$share/icons/hicolor/${size}x${size}/apps/quorvane.png"
   got=$(identify -format '%m %wx%h' "$png" 2>/dev/null || echo missing)
   [ "$got" = "PNG ${size}x${size}" ] || fail "icon ${size}x${size}: $got"
+  # The walk is symmetric about its centre, and so is every size of its picture.
+  convert "$png" -flop "$WORK/flop.png" && convert "$png" -flip "$WORK/flip.png"
+  [ "$(differing_pixels "$png" "$WORK/flop.png")" = 0 ] &&
+    [ "$(differing_pixels "$png" "$WORK/flip.png")" = 0 ] ||
+    fail "icon ${size}x${size} is not mirror-symmetric"
+  [ "$(convert "$png" -colorspace gray -format '%[fx:mean>0.1]' info:)" = 1 ] ||
+    fail "icon ${size}x${size} is nearly black"
 done
 grep -q '^License: MIT$' "$share/doc/quorvane/copyright" || fail "copyright names no MIT licence"
 grep -q 'Hershey Fonts were originally created by Dr' "$share/doc/quorvane/copyright" ||
@@ -71,7 +78,7 @@ MANWIDTH=80 man --warnings -l "$man_page" >"$WORK/man.txt" 2>"$WORK/man.err" ||
 [ ! -s "$WORK/man.err" ] || fail "man warns: $(cat "$WORK/man.err")"
 zcat "$man_page" | grep -q "^\.TH QUORVANE 6 .*\"quorvane $VERSION\"" ||
   fail "the page is not in section 6 at version $VERSION"
-for want in "What type of display|asks on the terminal" photosensitive SDL_VIDEODRIVER \
+for want in "What type of display\?" photosensitive SDL_VIDEODRIVER \
   SDL_AUDIODRIVER "EXIT STATUS" "Esc" "Alt\+Enter"; do
   grep -Eq "$want" "$WORK/man.txt" || fail "the manual page does not mention '$want'"
 done
