@@ -83,6 +83,17 @@ for want in "What type of display\?" photosensitive SDL_VIDEODRIVER \
   grep -Eq "$want" "$WORK/man.txt" || fail "the manual page does not mention '$want'"
 done
 
+log "the manual page has an entry for every key command and the window's own keys"
+# The keys of the items (.TP, then .B or .BR) of the KEYS section, one a line.
+zcat "$man_page" | awk '/^\.SH KEYS/ { k = 1; next } /^\.SH/ { k = 0 }
+    k && prev == ".TP" && /^\.BR? / { $1 = ""; print } { prev = $0 }' |
+  sed -e 's/\\(ga/`/g' -e 's/\\-/-/g' -e 's/"//g' -e 's/ and / /g' -e 's/ or / /g' |
+  tr ' ' '\n' | grep -v '^$' >"$WORK/man-keys"
+for key in A D '`' 1 2 3 4 5 Q W F 9 0 '[' ']' I U J T Y H S Z X B M + - , . space \
+  '?' Esc C G O P R V Alt+Enter F11; do
+  grep -qxF -- "$key" "$WORK/man-keys" || fail "the manual page has no entry for the key $key"
+done
+
 log "the unpacked binary's command line"
 out=$("$BIN" --version) || fail "--version failed"
 [ "$out" = "quorvane $VERSION" ] || fail "--version says '$out'"
