@@ -49,7 +49,10 @@ done
 for size in 16 32 48 64 128 256; do
   png="$share/icons/hicolor/${size}x${size}/apps/quorvane.png"
   got=$(identify -format '%m %wx%h' "$png" 2>/dev/null || echo missing)
-  [ "$got" = "PNG ${size}x${size}" ] || fail "icon ${size}x${size}: $got"
+  if [ "$got" != "PNG ${size}x${size}" ]; then
+    fail "icon ${size}x${size}: $got"
+    continue
+  fi
   # The walk is symmetric about its centre, and so is every size of its picture.
   convert "$png" -flop "$WORK/flop.png" && convert "$png" -flip "$WORK/flip.png"
   [ "$(differing_pixels "$png" "$WORK/flop.png")" = 0 ] &&
@@ -122,8 +125,8 @@ wait_window
 
 log "the window's icon is the 64-pixel picture the package installs"
 # _NET_WM_ICON: width, height, then one ARGB value a pixel; the PNG as #RRGGBBAA a pixel.
-xprop -id "$W" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n' \
-  >"$WORK/icon-prop"
+xprop -id "$W" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' |
+  tr ',' '\n' >"$WORK/icon-prop"
 convert "$share/icons/hicolor/64x64/apps/quorvane.png" -depth 8 txt:- |
   sed -n 's/.*#\([0-9A-F]\{6\}\)\([0-9A-F]\{2\}\).*/\2\1/p' | tr 'A-F' 'a-f' >"$WORK/icon-png"
 if [ "$(head -n 2 "$WORK/icon-prop" | tr '\n' ' ')" != "64 64 " ]; then
