@@ -14,8 +14,10 @@ FUZZ_JOBS  ?= 1
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 DIST       ?= dist
-# The project's own builds make warnings errors; a plain CMake configure and the package do not.
+# The project's own builds make warnings errors, and always build the tests; a plain CMake
+# configure and the package do not.
 WERROR     := -DQV_WERROR=ON
+OWN_BUILD  := $(WERROR) -DQV_BUILD_TESTS=ON
 
 .PHONY: all deps build run test test-sanitize web serve-web bench fuzz memcheck format \
         format-check clean install deb
@@ -28,7 +30,7 @@ deps:
 # Configured again when this file changes, so that a build directory made before an option
 # was added here gets it.
 $(BUILD)/build.ninja: Makefile | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) \
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OWN_BUILD) \
 	  -DQV_WEB_PAGE=$(abspath $(BUILD_WEB))/index.html $(CMAKE_ARGS)
 	touch $@
 
@@ -45,7 +47,7 @@ test: build web format-check
 	ctest --test-dir $(BUILD) --output-on-failure -j4
 
 $(BUILD_SAN)/build.ninja: Makefile | deps
-	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON $(WERROR) \
+	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON $(OWN_BUILD) \
 	  $(CMAKE_ARGS)
 	touch $@
 
