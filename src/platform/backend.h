@@ -62,6 +62,9 @@ class Backend {
   virtual void present(const Frame& frame) = 0;
   // Handles pending window events, putting keystrokes into the queue.
   virtual void pump(KeyQueue& keys) = 0;
+  // Whether the user asked from outside for the program to end (window closed, a signal) since
+  // the last call. The pacer asks after each pump and then raises QuitRequest.
+  virtual bool take_quit_request() { return false; }
   // Seconds on a monotonic clock, and a sleep until such a moment.
   virtual double now() = 0;
   virtual void wait_until(double moment) = 0;
@@ -81,6 +84,11 @@ KeyQueue& keyboard();
 
 // Shuts down what is open (tone, picture), as the program's last act and after a fatal error.
 void platform_shutdown();
+// Flushes the text screen and says whether all that was written to it got there. When it did
+// not, says so on standard error, naming the cause.
+bool finish_text_screen();
+// The terminal has just echoed an interrupt key (its "^C"): the next text starts on a new line.
+void text_after_interrupt();
 // Puts every platform service back to its state at program start: graphics closed, generator
 // state 1, keyboard empty, emulated clock at 0, no allocation set to fail. For tests.
 void platform_reset();

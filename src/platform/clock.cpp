@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 
 #include "platform/backend.h"
+#include "platform/console.h"
 #include "platform/raster/raster.h"
 #include "platform/stats.h"
 
@@ -35,7 +36,8 @@ void reset() {
 
 // Sleeps until real time has caught up with emulated time, then shows the picture of this
 // moment and takes in the events that came meanwhile, so that a picture is never shown early
-// and a key waits at most one refresh.
+// and a key waits at most one refresh. A quit request from outside ends the program from here,
+// whatever it is doing, within a refresh.
 void tick() {
   next_tick = (emu_ns / kRefresh + 1) * kRefresh;
   Backend& b = backend();
@@ -65,6 +67,7 @@ void tick() {
     g_dirty = false;
   }
   b.pump(keyboard());
+  if (b.take_quit_request()) throw QuitRequest{};
 }
 
 }  // namespace qv::clock

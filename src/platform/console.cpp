@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,11 @@ Generator g_generator;
 int g_fail_countdown = 0;
 std::FILE* g_in = nullptr;   // null: stdin
 std::FILE* g_out = nullptr;  // null: stdout
+int g_write_errno = 0;       // the cause of the first write to the text screen that failed
+bool g_after_interrupt = false;
+
+// The longest answer line read: one that has not ended by then is judged by what was read.
+constexpr int kAnswerLimit = 4096;
 
 std::FILE* text_in() {
   return g_in ? g_in : stdin;
@@ -35,6 +41,19 @@ std::FILE* text_out() {
 }
 bool out_is_terminal() {
   return isatty(fileno(text_out())) != 0;
+}
+
+// Keeps the cause of the first failed write; a stream's error flag alone does not keep it.
+void note_write(bool ok) {
+  if (!ok && g_write_errno == 0) g_write_errno = errno != 0 ? errno : EIO;
+}
+
+// Before text goes out: after the terminal's echo of an interrupt key the cursor stands behind
+// it, so the text begins on the next line.
+void begin_text() {
+  if (!g_after_interrupt) return;
+  g_after_interrupt = false;
+  if (out_is_terminal()) note_write(std::fputc('\n', text_out()) != EOF);
 }
 
 // CGA colour numbers (blue 1, green 2, red 4) to ANSI ones (red 1, green 2, blue 4).
@@ -106,6 +125,22 @@ void platform_reset() {
   g_keys.clear();
   g_generator.seed(1);
   g_fail_countdown = 0;
+  g_write_errno = 0;
+  g_after_interrupt = false;
+}
+
+bool finish_text_screen() {
+  std::FILE* out = text_out();
+  note_write(std::fflush(out) == 0);
+  if (g_write_errno == 0 && std::ferror(out) == 0) return true;
+  std::fprintf(stderr, "quorvane: the text could not be written to standard output (%s)\n",
+               std::strerror(g_write_errno != 0 ? g_write_errno : EIO));
+  std::fflush(stderr);
+  return false;
+}
+
+void text_after_interrupt() {
+  g_after_interrupt = true;
 }
 
 void set_text_streams(std::FILE* in, std::FILE* out) {
@@ -120,27 +155,40 @@ void fail_allocation(int n) {
 // ---- Text screen ------------------------------------------------------------------------------
 
 void clrscr() {
-  if (out_is_terminal()) std::fputs("\x1b[H\x1b[2J", text_out());
+  g_after_interrupt = false;
+  if (out_is_terminal()) note_write(std::fputs("\x1b[H\x1b[2J", text_out()) != EOF);
 }
 
 int printf(const char* fmt, ...) {
+  begin_text();
   va_list args;
   va_start(args, fmt);
   const int n = std::vfprintf(text_out(), fmt, args);
   va_end(args);
+  note_write(n >= 0);
   return n;
 }
 
 // The answer is read as a whole line and its number parsed as the line streams in, with range
 // checks: text that is no number, or a number that does not fit 16 bits, reads as no number.
-// However long the line, nothing of it is kept but the number so far, and the rest of the line
-// is consumed so that it cannot become a later answer.
+// Nothing of the line is kept but the number so far, and the rest of the line is consumed so
+// that it cannot become a later answer. Reading stops after kAnswerLimit bytes all the same
+// (input without line ends, such as a device of zeros, would never end): the line is then
+// judged by what was read.
 int scanf(const char* fmt, int16_t* value) {
-  std::fflush(text_out());
+  note_write(std::fflush(text_out()) == 0);
   std::FILE* in = text_in();
   int ch = std::fgetc(in);
   if (ch == EOF) return -1;
-  auto next = [&] { ch = std::fgetc(in); };
+  int taken = 1;
+  auto next = [&] {
+    if (taken == kAnswerLimit) {
+      ch = EOF;
+      return;
+    }
+    ch = std::fgetc(in);
+    ++taken;
+  };
   while (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f') next();
   bool negative = false;
   if (ch == '+' || ch == '-') {
@@ -168,13 +216,15 @@ void window(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {
 
 void textcolor(int newcolor) {
   if (!out_is_terminal()) return;
+  begin_text();
   const int c = newcolor & 15;
-  std::fprintf(text_out(), "\x1b[%dm", (c & 8 ? 90 : 30) + ansi_colour(c & 7));
+  note_write(std::fprintf(text_out(), "\x1b[%dm", (c & 8 ? 90 : 30) + ansi_colour(c & 7)) >= 0);
 }
 
 void textbackground(int newcolor) {
   if (!out_is_terminal()) return;
-  std::fprintf(text_out(), "\x1b[%dm", 40 + ansi_colour(newcolor & 7));
+  begin_text();
+  note_write(std::fprintf(text_out(), "\x1b[%dm", 40 + ansi_colour(newcolor & 7)) >= 0);
 }
 
 int vsprintf(char* buf, std::size_t size, const char* fmt, va_list args) {
@@ -260,7 +310,7 @@ void free(void* block) {
 }
 
 void exit(int status) {
-  std::fflush(text_out());
+  note_write(std::fflush(text_out()) == 0);
   throw ProgramExit{status};
 }
 

@@ -53,6 +53,10 @@ void free(void* block);
 struct ProgramExit {
   int status;
 };
+// Raised from any call that takes time (drawing, delay, kbhit, getch) once the user has asked
+// from outside the program for it to end: its window closed, or an interrupt, termination or
+// hang-up signal. The main routine catches it and leaves through its own ending, as after Esc.
+struct QuitRequest {};
 
 // The registers of a service call, as 16-bit words or as their 8-bit halves.
 struct WORDREGS {

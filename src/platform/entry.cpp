@@ -2,8 +2,6 @@
 
 #include "platform/entry.h"
 
-#include <cstdio>
-
 #include "platform/backend.h"
 #include "platform/console.h"
 
@@ -15,9 +13,12 @@ int run_program(void (*program)()) {
     program();
   } catch (const ProgramExit& e) {
     status = e.status;
+  } catch (const QuitRequest&) {
+    // A program that does not take quit requests itself just ends.
   }
   platform_shutdown();
-  std::fflush(stdout);
+  // 0 only when all of the text reached the screen.
+  if (!finish_text_screen() && status == 0) status = 1;
   return status;
 }
 

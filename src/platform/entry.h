@@ -12,7 +12,8 @@ namespace qv {
 void main();
 
 // Runs the program to its end: the status it gave exit(), or 0 when it returned. Shuts the
-// platform down (tone, picture) before returning, and flushes the text screen.
+// platform down (tone, picture) before returning, and flushes the text screen; when its text
+// could not all be written, says so on standard error and gives 1 instead of 0.
 int run_program(void (*program)());
 
 }  // namespace qv

@@ -109,6 +109,8 @@ void main() {
   } catch (const std::bad_alloc&) {
     // Memory the platform could not have ends the run as memory the program asked for does.
     out_of_memory();
+  } catch (const QuitRequest&) {
+    // Asked from outside to end (window closed, a signal): the same ending as Esc.
   }
   closegraph();
   restorecrtmode();

@@ -56,6 +56,12 @@ void Headless::pump(KeyQueue& keys) {
   }
 }
 
+bool Headless::take_quit_request() {
+  if (quit_at_ns < 0 || clock::emu_ns < quit_at_ns) return false;
+  quit_at_ns = -1;
+  return true;
+}
+
 double Headless::now() {
   return static_cast<double>(clock::emu_ns) * 1e-9;
 }

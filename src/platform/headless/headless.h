@@ -32,6 +32,9 @@ class Headless : public Backend {
   std::string open_failure;  // when not empty, open() fails with this reason
   int64_t time_limit_ns = int64_t{3600} * 1'000'000'000;
   long clock_base = 1'000'000;  // time() is this plus the emulated seconds
+  // When not negative: at the first refresh at or after this emulated time the user asks the
+  // program to end from outside (its window closed, a signal).
+  int64_t quit_at_ns = -1;
 
   // Keys straight into the keyboard queue, as if typed before the next poll.
   void press(Keystroke k);
@@ -54,6 +57,7 @@ class Headless : public Backend {
   void close() override { is_open = false; }
   void present(const Frame& frame) override;
   void pump(KeyQueue& keys) override;
+  bool take_quit_request() override;
   double now() override;
   void wait_until(double) override {}
   void tone(unsigned hz) override;

@@ -2,6 +2,10 @@
 // program. With no arguments the program runs; --help and --version answer and exit 0; anything
 // else is a usage error (status 2), reported before any window or terminal change.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +14,21 @@
 #include "quorvane_version.h"
 
 namespace {
+
+// A standard descriptor that was closed when the program started would be taken by the next
+// file the program or a library opens (the X connection, the audio output), and the text
+// meant for the terminal, or a library's complaint, would be written into that. /dev/null
+// holds the place instead.
+void fill_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null_fd = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null_fd >= 0 && null_fd != fd) {
+      dup2(null_fd, fd);
+      close(null_fd);
+    }
+  }
+}
 
 constexpr const char* kUsage =
     "Usage: quorvane [--help | --version]\n"
@@ -40,6 +59,7 @@ void put_shown(const char* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fill_closed_standard_descriptors();
   if (argc > 1) {
     const bool one = argc == 2;
     if (one && std::strcmp(argv[1], "--help") == 0) {

@@ -6,8 +6,10 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -22,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/sdl/frame_argb.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/surroundings.h"
 #include "platform/sdl/window_icon.h"
 
 namespace qv {
@@ -30,23 +33,30 @@ namespace {
 constexpr const char* kTitle = "Quorvane";
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 960;
-constexpr Keystroke kEsc = key_char(27);
+// The longest window side: the software renderer's window surface of 4 bytes a pixel must stay
+// within what its 32-bit size arithmetic can hold.
+constexpr int kMaxSide = 16384;
 
 // ---- Signals ----------------------------------------------------------------------------------
 
-// SIGINT and SIGTERM while the window is open ask the program to leave through its own ending:
-// the next pump queues Esc. A second signal before that has happened (the program no longer
-// pumps) takes the default action, so a stuck program can still be stopped. While no window is
-// open, at the display question and at the parting text, the default action stands: the
-// program ends at once, and as it holds nothing that needs undoing there, that loses nothing.
+// SIGINT, SIGTERM and SIGHUP while the window is open ask the program to leave through its own
+// ending: the next pump finds the request and the pacer ends the program. A second signal
+// before that has happened (the program no longer pumps) takes the default action, so a stuck
+// program can still be stopped. While no window is open, at the display question and at the
+// parting text, the default action stands: the program ends at once, and as it holds nothing
+// that needs undoing there, that loses nothing.
 volatile std::sig_atomic_t g_quit_signal = 0;
+// The interrupt came from the terminal's interrupt key, which the terminal has echoed.
+volatile std::sig_atomic_t g_interrupt_key = 0;
 
-extern "C" void on_quit_signal(int sig) {
+extern "C" void on_quit_signal(int sig, siginfo_t* info, void* /*context*/) {
   if (g_quit_signal != 0) {
     std::signal(sig, SIG_DFL);
     std::raise(sig);
     return;
   }
+  // The terminal's signals come from the kernel; kill() and the like say who sent them.
+  g_interrupt_key = sig == SIGINT && info != nullptr && info->si_code == SI_KERNEL;
   g_quit_signal = sig;
 }
 
@@ -57,10 +67,11 @@ class QuitSignals {
   void install() {
     if (installed_) return;
     g_quit_signal = 0;
+    g_interrupt_key = 0;
     struct sigaction sa {};
-    sa.sa_handler = on_quit_signal;
+    sa.sa_sigaction = on_quit_signal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags = SA_RESTART | SA_SIGINFO;
     for (Saved& s : saved_) {
       sigaction(s.sig, nullptr, &s.old);
       if (s.old.sa_handler != SIG_IGN) sigaction(s.sig, &sa, nullptr);
@@ -72,9 +83,11 @@ class QuitSignals {
     for (const Saved& s : saved_) sigaction(s.sig, &s.old, nullptr);
     installed_ = false;
   }
-  // Whether a signal came since the last call.
-  bool take() {
+  // Whether a signal came since the last call; *interrupt_key tells whether it was the
+  // terminal's interrupt key.
+  bool take(bool* interrupt_key) {
     if (g_quit_signal == 0) return false;
+    *interrupt_key = g_interrupt_key != 0;
     g_quit_signal = 0;
     return true;
   }
@@ -85,7 +98,7 @@ class QuitSignals {
     struct sigaction old;
   };
   bool installed_ = false;
-  Saved saved_[2] = {{SIGINT, {}}, {SIGTERM, {}}};
+  Saved saved_[3] = {{SIGINT, {}}, {SIGTERM, {}}, {SIGHUP, {}}};
 };
 
 // ---- Tone -------------------------------------------------------------------------------------
@@ -183,6 +196,7 @@ class SdlBackend : public Backend {
     // Signals are ours to handle (see QuitSignals); SDL's own handlers would turn them into
     // quit events even while no window is open to read them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl::quiet_libraries();
   }
 
   ~SdlBackend() override {
@@ -197,8 +211,8 @@ class SdlBackend : public Backend {
     if (video_) return true;
     if (!no_display_.empty()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      no_display_ = SDL_GetError();
-      if (no_display_.empty()) no_display_ = "the video system would not start";
+      const std::string why = SDL_GetError();
+      no_display_ = sdl::display_failure(why.empty() ? "the video system would not start" : why);
       return false;
     }
     // Without a window system SDL quietly falls back to drivers that show nothing.
@@ -206,9 +220,11 @@ class SdlBackend : public Backend {
     const std::string_view name = driver != nullptr ? driver : "";
     if ((name == "offscreen" || name == "dummy") && !asked_for(name)) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      no_display_ = "no window system answered; is DISPLAY set?";
+      no_display_ = sdl::display_failure("no window system answered; is DISPLAY set?");
       return false;
     }
+    sdl::watch_display_connection();
+    held_keys_.enable();
     video_ = true;
     return true;
   }
@@ -272,9 +288,17 @@ class SdlBackend : public Backend {
       for (Keystroke k : typed_) keys.push(k);
       typed_.clear();
     }
-    if (signals_.take()) quit_pending_ = true;
-    // Esc waits for room in a full queue rather than being lost.
-    if (quit_pending_ && keys.push(kEsc)) quit_pending_ = false;
+    bool interrupt_key = false;
+    if (signals_.take(&interrupt_key)) {
+      quit_pending_ = true;
+      if (interrupt_key) text_after_interrupt();
+    }
+  }
+
+  bool take_quit_request() override {
+    if (!quit_pending_) return false;
+    quit_pending_ = false;
+    return true;
   }
 
   double now() override { return monotonic_seconds(); }
@@ -331,10 +355,16 @@ class SdlBackend : public Backend {
           SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
       if (window_ != nullptr) create_renderer();
     }
-    if (window_ == nullptr || renderer_ == nullptr) {
+    if (window_ == nullptr) {
       *why = SDL_GetError();
       return false;
     }
+    if (renderer_ == nullptr) {
+      *why = sdl::renderer_failure(window_, SDL_GetError());
+      return false;
+    }
+    sdl::set_title(window_, kTitle);
+    SDL_SetWindowMaximumSize(window_, kMaxSide, kMaxSide);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
@@ -452,7 +482,22 @@ class SdlBackend : public Backend {
           case SDL_WINDOWEVENT_CLOSE:
             quit_pending_ = true;
             break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            held_keys_.focus_gained(window_);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            held_keys_.focus_lost();
+            break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // Without a window manager to hold it to its largest size, a window can be made
+            // any size the X server allows: take it back before drawing at that size.
+            if (e.window.data1 > kMaxSide || e.window.data2 > kMaxSide) {
+              SDL_SetWindowSize(window_, std::min(e.window.data1, kMaxSide),
+                                std::min(e.window.data2, kMaxSide));
+              break;
+            }
+            show_picture();
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
             show_picture();
@@ -461,7 +506,14 @@ class SdlBackend : public Backend {
             break;
         }
         break;
+      case SDL_SYSWMEVENT:
+        held_keys_.system_event(e.syswm.msg);
+        break;
       case SDL_KEYDOWN:
+        // A key held down since before the window had the keyboard is no keystroke, nor is
+        // the text it types.
+        skip_text_ = held_keys_.take_press_held();
+        if (skip_text_) break;
         if (reader_.key_down(e.key.keysym, typed_) == sdl::KeyAction::kToggleFullScreen &&
             e.key.repeat == 0) {
           toggle_full_screen();
@@ -471,6 +523,7 @@ class SdlBackend : public Backend {
         reader_.key_up(e.key.keysym);
         break;
       case SDL_TEXTINPUT:
+        if (skip_text_) break;
         reader_.text(e.text.text, typed_);
         break;
       case SDL_RENDER_TARGETS_RESET:
@@ -531,6 +584,8 @@ class SdlBackend : public Backend {
   std::vector<Keystroke> typed_;  // keystrokes of the events being handled
   bool quit_pending_ = false;
   QuitSignals signals_;
+  sdl::HeldKeys held_keys_;
+  bool skip_text_ = false;  // the text events of a held key's key-down
 
   SDL_AudioDeviceID audio_ = 0;
   bool audio_failed_ = false;

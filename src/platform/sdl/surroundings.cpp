@@ -1,0 +1,175 @@
+// The window backend's dealings with the machine around it: the X connection, the libraries'
+// messages, the causes of a failure, the title and the keys held at focus.
+
+#include "platform/sdl/surroundings.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <string_view>
+
+namespace qv::sdl {
+namespace {
+
+// Xlib calls this when the connection breaks, from inside whatever call found it broken; if it
+// returns, Xlib ends the process through exit(), whose clean-up would wait on the dead
+// connection for ever. Only async-signal-safe calls: the process may be anywhere.
+extern "C" int on_display_lost(Display* /*display*/) {
+  static constexpr std::string_view kMessage =
+      "quorvane: the connection to the X display was lost\n";
+  ssize_t ignored = write(STDERR_FILENO, kMessage.data(), kMessage.size());
+  (void)ignored;
+  _exit(1);
+}
+
+extern "C" void quiet_alsa(const char* /*file*/, int /*line*/, const char* /*function*/,
+                           int /*err*/, const char* /*fmt*/, ...) {}
+
+extern "C" void quiet_wayland(const char* /*fmt*/, va_list /*args*/) {}
+
+void SDLCALL quiet_sdl(void* /*user*/, int /*category*/, SDL_LogPriority /*priority*/,
+                       const char* /*message*/) {}
+
+// A function of a shared library, when the library is there; it stays loaded, so that SDL finds
+// the same copy with the handler in place.
+void* library_function(const char* library, const char* name) {
+  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  return handle != nullptr ? dlsym(handle, name) : nullptr;
+}
+
+// The X window behind an SDL window, when it has one.
+bool x11_window(SDL_Window* window, Display** display, Window* xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  *display = info.info.x11.display;
+  *xwindow = info.info.x11.window;
+  return true;
+}
+
+// How many descriptors could still be opened, counted up to `enough`.
+int free_descriptors(int enough) {
+  int taken[16];
+  int n = 0;
+  while (n < enough && n < 16) {
+    const int fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) break;
+    taken[n++] = fd;
+  }
+  for (int i = 0; i < n; ++i) close(taken[i]);
+  return n;
+}
+
+// The video system takes several descriptors (two connections to the display, and its own).
+constexpr int kDescriptorsNeeded = 8;
+
+}  // namespace
+
+void watch_display_connection() {
+  XSetIOErrorHandler(on_display_lost);
+}
+
+void quiet_libraries() {
+  SDL_LogSetOutputFunction(quiet_sdl, nullptr);
+  using AlsaHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetAlsaHandler = int (*)(AlsaHandler);
+  if (auto set = reinterpret_cast<SetAlsaHandler>(
+          library_function("libasound.so.2", "snd_lib_error_set_handler"))) {
+    set(quiet_alsa);
+  }
+  using WaylandHandler = void (*)(const char*, va_list);
+  using SetWaylandHandler = void (*)(WaylandHandler);
+  if (auto set = reinterpret_cast<SetWaylandHandler>(
+          library_function("libwayland-client.so.0", "wl_log_set_handler_client"))) {
+    set(quiet_wayland);
+  }
+}
+
+std::string display_failure(const std::string& fallback) {
+  const int free = free_descriptors(kDescriptorsNeeded);
+  if (free == 0) return "no file descriptor is free to connect to the display";
+  if (free < kDescriptorsNeeded) {
+    return "only " + std::to_string(free) +
+           (free == 1 ? " file descriptor is" : " file descriptors are") +
+           " free, too few to connect to the display";
+  }
+  const char* name = XDisplayName(nullptr);
+  if (name == nullptr || name[0] == '\0') return fallback;
+  Display* probe = XOpenDisplay(nullptr);
+  if (probe != nullptr) {
+    XCloseDisplay(probe);
+    return fallback;
+  }
+  return std::string("the X display \"") + name + "\" named by DISPLAY does not answer";
+}
+
+std::string renderer_failure(SDL_Window* window, const std::string& fallback) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  XWindowAttributes attributes{};
+  if (x11_window(window, &display, &xwindow) &&
+      XGetWindowAttributes(display, xwindow, &attributes) != 0 && attributes.depth < 15) {
+    return "the screen has " + std::to_string(attributes.depth) +
+           " bits per pixel, and no renderer can draw on fewer than 15";
+  }
+  return fallback;
+}
+
+void set_title(SDL_Window* window, const char* title) {
+  SDL_SetWindowTitle(window, title);
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!x11_window(window, &display, &xwindow)) return;
+  XStoreName(display, xwindow, title);
+  const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  XChangeProperty(display, xwindow, net_wm_name, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title),
+                  static_cast<int>(std::strlen(title)));
+  XFlush(display);
+}
+
+void HeldKeys::enable() {
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void HeldKeys::focus_gained(SDL_Window* window) {
+  held_.reset();
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!x11_window(window, &display, &xwindow)) return;
+  char keys[32] = {};
+  XQueryKeymap(display, keys);
+  // Modifiers held are a state, not a keystroke: they keep counting.
+  XModifierKeymap* modifiers = XGetModifierMapping(display);
+  for (int code = 0; code < 256; ++code) {
+    if ((keys[code / 8] & (1 << (code % 8))) != 0) held_.set(static_cast<std::size_t>(code));
+  }
+  if (modifiers != nullptr) {
+    for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
+      held_.reset(modifiers->modifiermap[i]);
+    }
+    XFreeModifiermap(modifiers);
+  }
+}
+
+void HeldKeys::system_event(const SDL_SysWMmsg* msg) {
+  if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& e = msg->msg.x11.event;
+  if (e.type == KeyPress) {
+    last_press_held_ = held_.test(e.xkey.keycode & 0xFF);
+  } else if (e.type == KeyRelease) {
+    held_.reset(e.xkey.keycode & 0xFF);
+  }
+}
+
+}  // namespace qv::sdl

@@ -1,0 +1,60 @@
+// surroundings.h: what the window backend does about the machine around it. A lost connection
+// to the X display ends the program at once with one message; the libraries' own messages stay
+// off the terminal (our own and SDL's reasons for a failure are what the user reads); a failure
+// to reach the display or to draw on it is put in words of the cause that was found; the title
+// is set in a way that needs no free descriptor; and keys already held down when the window
+// gets the keyboard are told apart from keys pressed while it has it. Platform-internal.
+#pragma once
+
+#include <SDL.h>
+
+#include <bitset>
+#include <string>
+
+#include "platform/internal.h"
+
+namespace qv::sdl {
+
+// From here on a broken connection to the X display (its server gone, the window's client
+// killed) ends the process with a message on standard error and status 1, tearing nothing
+// down over the dead connection. Called once the video system has started.
+void watch_display_connection();
+
+// Keeps SDL's log and the messages of the X, Wayland and sound libraries off the terminal.
+// Called before the video or the audio system starts.
+void quiet_libraries();
+
+// Why no window system could be used, as far as can be found out: no descriptor free for a
+// connection, a display named by DISPLAY that does not answer; else `fallback`.
+std::string display_failure(const std::string& fallback);
+
+// Why no renderer could draw in the window: a screen depth none can use; else `fallback`.
+std::string renderer_failure(SDL_Window* window, const std::string& fallback);
+
+// Sets the window's title with plain Latin-1 properties, which need no locale files (and so
+// no free descriptor, where SDL's own title setting quietly fails without one).
+void set_title(SDL_Window* window, const char* title);
+
+// The keys physically held down when the window gets the keyboard. Their key-downs, until
+// they are let go, are not keystrokes: only keys pressed while the window has the keyboard
+// count. Needs SDL's window-system events (SDL_SYSWMEVENT), which carry the X key codes.
+class HeldKeys {
+ public:
+  void enable();
+  void focus_gained(SDL_Window* window);
+  void focus_lost() { held_.reset(); }
+  // A window-system event, before the key event SDL makes of it.
+  void system_event(const SDL_SysWMmsg* msg);
+  // Whether the key-down SDL made of the last key press is one of a held key.
+  bool take_press_held() {
+    const bool held = last_press_held_;
+    last_press_held_ = false;
+    return held;
+  }
+
+ private:
+  std::bitset<256> held_;  // by X key code
+  bool last_press_held_ = false;
+};
+
+}  // namespace qv::sdl
