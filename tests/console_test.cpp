@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/entry.h"
 #include "support/fixture.h"
 
 namespace qv::test {
@@ -127,6 +128,7 @@ TEST_F(ConsoleTest, ScanfTakesOneNumberFromHostileLines) {
     int16_t want_value;  // when want_result is 1
   };
   const std::string huge(200'000, ' ');
+  const std::string almost_limit(4095, ' ');  // one byte short of the longest line read
   const Case cases[] = {
       {"a number", "3\n", 1, 3},
       {"end of input", "", -1, 0},
@@ -144,8 +146,11 @@ TEST_F(ConsoleTest, ScanfTakesOneNumberFromHostileLines) {
       {"one too small", "-32769\n", 0, 0},
       {"overflowing", "99999999999999999999999999\n", 0, 0},
       {"word then number", "x3\n", 0, 0},
-      {"very long blank line before the number", huge + "2\n", 1, 2},
-      {"very long run of leading zeros", std::string(100'000, '0') + "3\n", 1, 3},
+      {"number as the last byte read", almost_limit + "2\n", 1, 2},
+      {"number past the bytes read", almost_limit + " 2\n", 0, 0},
+      {"very long blank line before the number", huge + "2\n", 0, 0},
+      {"long run of leading zeros", std::string(4094, '0') + "3\n", 1, 3},
+      {"leading zeros past the bytes read", std::string(100'000, '0') + "3\n", 1, 0},
       {"very long run of digits", std::string(100'000, '9') + "\n", 0, 0},
       {"very long tail", "1" + std::string(100'000, 'x') + "\n", 1, 1},
   };
@@ -162,7 +167,7 @@ TEST_F(ConsoleTest, ScanfTakesOneNumberFromHostileLines) {
 TEST_F(ConsoleTest, ScanfConsumesExactlyOneLine) {
   int16_t a = 0, b = 0;
   int ra = 0, rb = 0, rc = 0;
-  with_text_screen(std::string(5000, 'j') + " 7\n4\n", [&] {
+  with_text_screen(std::string(4000, 'j') + " 7\n4\n", [&] {
     ra = scanf("%d", &a);
     rb = scanf("%d", &b);
     rc = scanf("%d", &b);
@@ -171,6 +176,97 @@ TEST_F(ConsoleTest, ScanfConsumesExactlyOneLine) {
   EXPECT_EQ(rb, 1);
   EXPECT_EQ(b, 4);
   EXPECT_EQ(rc, -1);
+}
+
+// Input whose line never ends (a device of zeros, a stream of text without line ends) is read
+// up to 4 KiB and judged by that; nothing more is read.
+TEST_F(ConsoleTest, ScanfStopsReadingAnEndlessLineAtFourKiB) {
+  struct Case {
+    std::string name;
+    std::string input;
+    int want_result;
+    int16_t want_value;
+  };
+  const Case cases[] = {
+      {"zero bytes", std::string(20'000, '\0'), 0, 0},
+      {"a number, then no line end", "7" + std::string(20'000, 'x'), 1, 7},
+      {"digits without end", std::string(20'000, '5'), 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::FILE* in = open_input(k.input);
+    std::FILE* out = std::tmpfile();
+    set_text_streams(in, out);
+    int16_t value = 99;
+    const int result = scanf("%d", &value);
+    set_text_streams(nullptr, nullptr);
+    EXPECT_EQ(result, k.want_result);
+    if (result == 1) {
+      EXPECT_EQ(value, k.want_value);
+    }
+    EXPECT_EQ(std::ftell(in), 4096) << "bytes read";
+    std::fclose(in);
+    std::fclose(out);
+  }
+}
+
+// ---- The text screen's writes ----------------------------------------------------------------
+
+// The run's status is 0 only when all of its text was written; a failed write is reported on
+// standard error with its cause, and a status that already says failure stays as it is.
+TEST_F(ConsoleTest, AFailedWriteOfTheTextScreenIsReportedAndTheStatusIsNotZero) {
+  struct Case {
+    const char* name;
+    const char* out_path;
+    void (*program)();
+    int want_status;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"written, ended normally", "/dev/null", [] { printf("Enjoy it.\n"); }, 0, false},
+      {"written, exit(1)", "/dev/null", [] { exit(1); }, 1, false},
+      {"full device, ended normally", "/dev/full", [] { printf("Enjoy it.\n"); }, 1, true},
+      {"full device, exit(0)", "/dev/full",
+       [] {
+         printf("Enjoy it.\n");
+         exit(0);
+       },
+       1, true},
+      {"full device, exit(1)", "/dev/full",
+       [] {
+         printf("So sorry...\n");
+         exit(1);
+       },
+       1, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    hl = &headless::install();
+    std::FILE* out = std::fopen(k.out_path, "w");
+    ASSERT_NE(out, nullptr);
+    set_text_streams(stdin, out);
+    testing::internal::CaptureStderr();
+    const int status = run_program(k.program);
+    const std::string err = testing::internal::GetCapturedStderr();
+    set_text_streams(nullptr, nullptr);
+    std::fclose(out);
+    EXPECT_EQ(status, k.want_status);
+    if (k.reported) {
+      EXPECT_EQ(err,
+                "quorvane: the text could not be written to standard output (No space left on "
+                "device)\n");
+    } else {
+      EXPECT_EQ(err, "");
+    }
+  }
+}
+
+// After the terminal's echo of the interrupt key the text starts on a new line; on anything but
+// a terminal there is no echo, and nothing is added.
+TEST_F(ConsoleTest, TextAfterAnInterruptAddsNothingOffATerminal) {
+  text_after_interrupt();
+  const TextRun run = with_text_screen("", [] { printf("Seriously though\n"); });
+  EXPECT_EQ(run.output, "Seriously though\n");
 }
 
 int format(char* buf, std::size_t size, const char* fmt, ...) {

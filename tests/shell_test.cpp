@@ -204,5 +204,49 @@ TEST_F(ShellTest, EscOnTheHelpEndsTheRunAfterOneFrameWithThePartingText) {
   EXPECT_TRUE(keyboard().empty());
 }
 
+// A quit request from outside (the window closed, a signal) ends the run from the pacer within a
+// tenth of a second, whatever runs (the costliest single call, a whole-screen scroll, takes
+// some 40 ms), through the same ending as Esc: graphics closed, the parting text,
+// status 0. The keys come once the help window is drawn; the request some time into what they
+// start.
+TEST_F(ShellTest, AQuitRequestEndsTheRunWithinARefreshWhateverRuns) {
+  constexpr int64_t kSecond = 1'000'000'000;
+  struct Case {
+    const char* name;
+    std::string keys;  // typed at 1 s
+    int64_t quit_at;
+  };
+  const Case cases[] = {
+      {"the help window waiting", "", kSecond / 2},
+      {"a diamond wipe", "1j", kSecond * 3 / 2},
+      {"a screen scroll", "1s", kSecond * 3 / 2},
+      {"a flowing vibrate", "1q", kSecond * 3 / 2},
+      {"a freeze waiting for its key", "1 ", kSecond * 3 / 2},
+      {"a full queue of wipes", "1" + std::string(14, 'j'), kSecond * 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    hl = &headless::install();
+    hl->type_at(kSecond, k.keys);
+    hl->quit_at_ns = k.quit_at;
+    const TextRun run = with_text_screen("3\n", [] { qv::main(); });
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, kMenu + kParting);
+    EXPECT_FALSE(hl->is_open) << "graphics closed";
+    EXPECT_GE(headless::now_ns(), k.quit_at);
+    EXPECT_LE(headless::now_ns(), k.quit_at + kSecond / 10) << "ended within a tenth of a second";
+  }
+}
+
+// Esc typed is a key like any other: it waits its turn behind the keys before it.
+TEST_F(ShellTest, EscTypedWaitsBehindTheKeysBeforeIt) {
+  hl->type("1j");
+  hl->press(key_char(27));
+  const TextRun run = with_text_screen("3\n", [] { qv::main(); });
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, kMenu + kParting);
+  EXPECT_GT(headless::now_ns(), 1'000'000'000) << "the wipe ran first";
+}
+
 }  // namespace
 }  // namespace qv::test
