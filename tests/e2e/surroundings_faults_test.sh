@@ -326,10 +326,18 @@ sleep 0.8
 program_running || fail "Esc held at focus ended the program"
 xdotool keyup Escape
 sleep 0.2
-program_running || fail "letting go of Esc held at focus ended the program"
+if program_running; then
+  kill -TERM "$PROG_PID"
+else
+  fail "letting go of Esc held at focus ended the program"
+fi
+wait_program
 
 log "A held when the window gets focus does not close the help window"
-screenshot help
+start_program 3
+wait_window
+sleep 0.5
+wait_still help || fail "the help window does not hold still"
 press_elsewhere a
 xdotool windowfocus --sync "$W"
 sleep 0.8
@@ -343,7 +351,7 @@ sleep 0.5
 screenshot pressed
 [ "$(differing_pixels "$WORK/help.png" "$WORK/pressed.png")" != 0 ] ||
   fail "A pressed with focus did not close the help window"
-send_keys Escape
+kill -TERM "$PROG_PID"
 wait_program
 expect_status "held keys" 0
 

@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
-#include <SDL_syswm.h>
 #include <time.h>
 
 #include <algorithm>
