@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/fixture.h"
+#include "ui/help.h"
 
 namespace qv::test {
 namespace {
@@ -235,6 +236,12 @@ TEST_F(ShellTest, AQuitRequestEndsTheRunWithinARefreshWhateverRuns) {
     EXPECT_FALSE(hl->is_open) << "graphics closed";
     EXPECT_GE(headless::now_ns(), k.quit_at);
     EXPECT_LE(headless::now_ns(), k.quit_at + kSecond / 10) << "ended within a tenth of a second";
+    // A run ended while the help window was open leaves its saved picture to the process's
+    // end, as the program's last act; the next run here would overwrite the pointer to it.
+    if (k.keys.empty()) {
+      free(screen);
+      screen = nullptr;
+    }
   }
 }
 

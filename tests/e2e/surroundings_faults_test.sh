@@ -262,15 +262,22 @@ start_program 3 DISPLAY=:99999
 wait_program
 expect_cause "display not answering" 'the X display ":99999" named by DISPLAY does not answer'
 
-log "no free file descriptors"
+# The sanitizers' runtime needs descriptors of its own and fails without them, so the checks
+# with few descriptors are for the plain build.
+sanitized=""
+if ldd "$BIN" | grep -q 'libasan'; then sanitized=1; fi
+
 printf '3\n' >"$WORK/answer"
-(
-  ulimit -n 4
-  exec "$BIN"
-) <"$WORK/answer" >"$WORK/out" 2>"$WORK/err" &
-PROG_PID=$!
-wait_program
-expect_cause "ulimit -n 4" "only 1 file descriptor is free, too few to connect to the display"
+if [ -z "$sanitized" ]; then
+  log "no free file descriptors"
+  (
+    ulimit -n 4
+    exec "$BIN"
+  ) <"$WORK/answer" >"$WORK/out" 2>"$WORK/err" &
+  PROG_PID=$!
+  wait_program
+  expect_cause "ulimit -n 4" "only 1 file descriptor is free, too few to connect to the display"
+fi
 
 log "an 8-bit screen"
 stop_xvfb
@@ -282,18 +289,20 @@ stop_xvfb
 start_free_xvfb
 
 # ---- The small ones ---------------------------------------------------------------------------
-log "few descriptors left (ulimit -n 5): the window still has its title"
-(
-  ulimit -n 5
-  exec "$BIN"
-) <"$WORK/answer" >"$WORK/out" 2>"$WORK/err" &
-PROG_PID=$!
-wait_window
-title=$(xprop -id "$W" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/')
-[ "$title" = "Quorvane" ] || fail "ulimit -n 5: title is '$title'"
-kill -TERM "$PROG_PID"
-wait_program
-expect_status "ulimit -n 5" 0
+if [ -z "$sanitized" ]; then
+  log "few descriptors left (ulimit -n 5): the window still has its title"
+  (
+    ulimit -n 5
+    exec "$BIN"
+  ) <"$WORK/answer" >"$WORK/out" 2>"$WORK/err" &
+  PROG_PID=$!
+  wait_window
+  title=$(xprop -id "$W" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/')
+  [ "$title" = "Quorvane" ] || fail "ulimit -n 5: title is '$title'"
+  kill -TERM "$PROG_PID"
+  wait_program
+  expect_status "ulimit -n 5" 0
+fi
 
 log "a window made 32767 x 32767: kept to a size that can be drawn"
 start_walk
@@ -302,7 +311,7 @@ sleep 1
 program_running || fail "the program ended after the window was made 32767 x 32767"
 size=$(xdotool getwindowgeometry "$W" | awk '/Geometry/ {print $2}')
 echo "window is $size"
-[ "${size%x*}" -le 16384 ] && [ "${size#*x}" -le 16384 ] || fail "the window stayed $size"
+[ "${size%x*}" -le 8192 ] && [ "${size#*x}" -le 8192 ] || fail "the window stayed $size"
 send_keys Escape
 wait_program
 expect_status "huge window" 0

@@ -32,9 +32,11 @@ namespace {
 constexpr const char* kTitle = "Quorvane";
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 960;
-// The longest window side: the software renderer's window surface of 4 bytes a pixel must stay
-// within what its 32-bit size arithmetic can hold.
-constexpr int kMaxSide = 16384;
+// The longest window side. Without a window manager to hold a window to its largest size, it
+// can be made as large as the X server allows (32767 x 32767), and SDL's software renderer
+// would then make a window surface whose size overflows its 32-bit arithmetic. 8192 holds
+// any screen made today.
+constexpr int kMaxSide = 8192;
 
 // ---- Signals ----------------------------------------------------------------------------------
 
@@ -251,6 +253,8 @@ class SdlBackend : public Backend {
 
   void close() override {
     signals_.restore();
+    if (window_ != nullptr) SDL_SetEventFilter(nullptr, nullptr);
+    oversized_ = false;
     quit_pending_ = false;
     if (target_ != nullptr) SDL_DestroyTexture(target_);
     if (picture_ != nullptr) SDL_DestroyTexture(picture_);
@@ -282,6 +286,13 @@ class SdlBackend : public Backend {
     if (video_) {
       SDL_Event e;
       while (SDL_PollEvent(&e) != 0) handle(e);
+      if (oversized_) {
+        oversized_ = false;
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        SDL_SetWindowSize(window_, std::min(w, kMaxSide), std::min(h, kMaxSide));
+      }
       reader_.flush(typed_);
       // A keystroke that finds the type-ahead buffer full is lost, as on the PC.
       for (Keystroke k : typed_) keys.push(k);
@@ -364,6 +375,7 @@ class SdlBackend : public Backend {
     }
     sdl::set_title(window_, kTitle);
     SDL_SetWindowMaximumSize(window_, kMaxSide, kMaxSide);
+    SDL_SetEventFilter(filter_oversize, this);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
@@ -372,6 +384,20 @@ class SdlBackend : public Backend {
     set_window_icon(window_);
     SDL_ShowWindow(window_);
     return true;
+  }
+
+  // SDL's event filter runs before its own watchers, the renderer's among them, which would
+  // make a window surface of the new size at once: a size beyond the largest is kept from them
+  // and taken back at the end of the pump.
+  static int SDLCALL filter_oversize(void* user, SDL_Event* e) {
+    if (e->type != SDL_WINDOWEVENT ||
+        (e->window.event != SDL_WINDOWEVENT_RESIZED &&
+         e->window.event != SDL_WINDOWEVENT_SIZE_CHANGED) ||
+        (e->window.data1 <= kMaxSide && e->window.data2 <= kMaxSide)) {
+      return 1;
+    }
+    static_cast<SdlBackend*>(user)->oversized_ = true;
+    return 0;
   }
 
   static void use_software_renderer() {
@@ -488,15 +514,6 @@ class SdlBackend : public Backend {
             held_keys_.focus_lost();
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // Without a window manager to hold it to its largest size, a window can be made
-            // any size the X server allows: take it back before drawing at that size.
-            if (e.window.data1 > kMaxSide || e.window.data2 > kMaxSide) {
-              SDL_SetWindowSize(window_, std::min(e.window.data1, kMaxSide),
-                                std::min(e.window.data2, kMaxSide));
-              break;
-            }
-            show_picture();
-            break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
             show_picture();
@@ -585,6 +602,7 @@ class SdlBackend : public Backend {
   QuitSignals signals_;
   sdl::HeldKeys held_keys_;
   bool skip_text_ = false;  // the text events of a held key's key-down
+  bool oversized_ = false;  // the window was made larger than kMaxSide
 
   SDL_AudioDeviceID audio_ = 0;
   bool audio_failed_ = false;
