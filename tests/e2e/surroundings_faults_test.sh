@@ -217,8 +217,9 @@ wait_program
 expect_status "no display" 1
 expect_quiet "no display"
 
-quiet_names=("ALSA without a sound card" "the disk driver")
-quiet_envs=("SDL_AUDIODRIVER=alsa" "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$WORK/tone.raw")
+quiet_names=("the audio drivers SDL picks itself" "ALSA without a sound card" "the disk driver")
+quiet_envs=("-u SDL_AUDIODRIVER" "SDL_AUDIODRIVER=alsa"
+  "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$WORK/tone.raw")
 for i in "${!quiet_names[@]}"; do
   name="tone with ${quiet_names[$i]}"
   log "$name"
