@@ -268,14 +268,25 @@ expect_cause "display not answering" 'the X display ":99999" named by DISPLAY do
 sanitized=""
 if ldd "$BIN" | grep -q 'libasan'; then sanitized=1; fi
 
-printf '3\n' >"$WORK/answer"
-if [ -z "$sanitized" ]; then
-  log "no free file descriptors"
+# Starts the program with descriptors 0 to 2 open and no others (a test runner may pass some
+# down), and with descriptor numbers below LIMIT only.
+start_with_descriptors_below() {
+  local limit=$1
   (
-    ulimit -n 4
+    for fd in /proc/self/fd/*; do
+      fd=${fd##*/}
+      if [ "$fd" -gt 2 ]; then eval "exec $fd>&-" 2>/dev/null || true; fi
+    done
+    ulimit -n "$limit"
     exec "$BIN"
   ) <"$WORK/answer" >"$WORK/out" 2>"$WORK/err" &
   PROG_PID=$!
+}
+
+printf '3\n' >"$WORK/answer"
+if [ -z "$sanitized" ]; then
+  log "no free file descriptors"
+  start_with_descriptors_below 4
   wait_program
   expect_cause "ulimit -n 4" "only 1 file descriptor is free, too few to connect to the display"
 fi
@@ -292,11 +303,7 @@ start_free_xvfb
 # ---- The small ones ---------------------------------------------------------------------------
 if [ -z "$sanitized" ]; then
   log "few descriptors left (ulimit -n 5): the window still has its title"
-  (
-    ulimit -n 5
-    exec "$BIN"
-  ) <"$WORK/answer" >"$WORK/out" 2>"$WORK/err" &
-  PROG_PID=$!
+  start_with_descriptors_below 5
   wait_window
   title=$(xprop -id "$W" WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/')
   [ "$title" = "Quorvane" ] || fail "ulimit -n 5: title is '$title'"
