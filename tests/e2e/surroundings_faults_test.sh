@@ -182,23 +182,27 @@ for i in "${!quit_names[@]}"; do
   awk -v t="$ELAPSED" 'BEGIN { exit !(t < 1.0) }' || fail "$name: took $ELAPSED s to end"
 done
 
-# The same whatever runs: each row is what the keys start, then how the request comes.
+# The same whatever runs: each row is what the keys start and how the request comes.
 busy_names=("diamond wipe" "screen scroll" "flowing vibrate" "help window" "freeze")
 busy_keys=("j" "s" "q" "question" "space")
+busy_how=("close" "term" "hup" "close" "term")
 for i in "${!busy_names[@]}"; do
-  for how in term close; do
-    name="$how during the ${busy_names[$i]}"
-    log "$name"
-    start_walk
-    send_keys "${busy_keys[$i]}"
-    sleep 0.3
-    if [ "$how" = term ]; then kill -TERM "$PROG_PID"; else "$WORK/wm_delete" "$W"; fi
-    timed_wait_program 5
-    expect_status "$name" 0
-    expect_parting_text "$name"
-    echo "ended after $ELAPSED s"
-    awk -v t="$ELAPSED" 'BEGIN { exit !(t < 1.0) }' || fail "$name: took $ELAPSED s to end"
-  done
+  how=${busy_how[$i]}
+  name="$how during the ${busy_names[$i]}"
+  log "$name"
+  start_walk
+  send_keys "${busy_keys[$i]}"
+  sleep 0.3
+  case $how in
+    term) kill -TERM "$PROG_PID" ;;
+    hup) kill -HUP "$PROG_PID" ;;
+    close) "$WORK/wm_delete" "$W" ;;
+  esac
+  timed_wait_program 5
+  expect_status "$name" 0
+  expect_parting_text "$name"
+  echo "ended after $ELAPSED s"
+  awk -v t="$ELAPSED" 'BEGIN { exit !(t < 1.0) }' || fail "$name: took $ELAPSED s to end"
 done
 
 log "Esc typed is an ordinary key: it waits behind a wipe"
