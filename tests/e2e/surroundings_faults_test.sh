@@ -3,26 +3,25 @@
 # while work is queued, the libraries' own messages kept off the terminal, Ctrl+C on a
 # terminal, error messages that name their cause, and the small ones: the title with few
 # descriptors, a window made larger than can be drawn, keys held when the window gets focus.
-# Every Xvfb here takes a display the server picks itself (-displayfd).
 source "$(dirname "$0")/lib.sh"
 
-# Starts Xvfb on a free display of its own choosing, with SCREEN (WxHxDEPTH), and exports
-# DISPLAY. Stopped by stop_xvfb or at the end.
-start_free_xvfb() {
-  local screen=${1:-1280x1024x24} i
-  : >"$WORK/display"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$WORK/display" \
+# start_xvfb with an 8-bit screen, on a display the server picks itself (-displayfd).
+start_xvfb_8bit() {
+  local i
+  : >"$WORK/display-8bit"
+  Xvfb -displayfd 3 -screen 0 1280x1024x8 -nolisten tcp -noreset 3>"$WORK/display-8bit" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for i in $(seq 200); do
-    if [ -s "$WORK/display" ]; then
-      export DISPLAY=":$(head -n 1 "$WORK/display")"
+    if [ -s "$WORK/display-8bit" ] && xdpyinfo -display ":$(head -n 1 "$WORK/display-8bit")" \
+      >/dev/null 2>&1; then
+      export DISPLAY=":$(head -n 1 "$WORK/display-8bit")"
       return 0
     fi
     kill -0 "$XVFB_PID" 2>/dev/null || break
     sleep 0.05
   done
-  echo "Xvfb did not start" >&2
+  echo "Xvfb with an 8-bit screen did not start" >&2
   cat "$WORK/xvfb.log" >&2
   exit 1
 }
@@ -63,7 +62,7 @@ cc -o "$WORK/wm_delete" "$E2E_DIR/wm_delete.c" -lX11
 # ---- 1. A lost X connection ---------------------------------------------------------------
 # The program must end each time, promptly, with one message and status 1. It is a race with
 # whatever the program is doing, so each way is tried several times.
-start_free_xvfb
+start_xvfb
 for try in 1 2 3 4 5 6; do
   name="window's client killed, try $try"
   log "$name"
@@ -79,7 +78,7 @@ stop_xvfb
 for try in 1 2 3; do
   name="X server killed, try $try"
   log "$name"
-  start_free_xvfb
+  start_xvfb
   start_walk
   kill -KILL "$XVFB_PID"
   timed_wait_program 5
@@ -91,7 +90,7 @@ for try in 1 2 3; do
   echo "ended after $ELAPSED s"
 done
 
-start_free_xvfb
+start_xvfb
 
 # ---- 2. Standard descriptors closed at start ------------------------------------------------
 # Each gets /dev/null: the X connection, the audio output and the libraries' messages never
@@ -297,12 +296,12 @@ fi
 
 log "an 8-bit screen"
 stop_xvfb
-start_free_xvfb 1280x1024x8
+start_xvfb_8bit
 start_program 3
 wait_program
 expect_cause "8-bit screen" "the screen has 8 bits per pixel, and no renderer can draw on fewer than 15"
 stop_xvfb
-start_free_xvfb
+start_xvfb
 
 # ---- The small ones ---------------------------------------------------------------------------
 if [ -z "$sanitized" ]; then
