@@ -319,7 +319,9 @@ class SdlBackend : public Backend {
     ts.tv_nsec = static_cast<long>((moment - static_cast<double>(ts.tv_sec)) * 1e9);
     if (ts.tv_nsec >= 1'000'000'000) ts.tv_nsec = 999'999'999;
     if (ts.tv_nsec < 0) ts.tv_nsec = 0;
+    // A quit signal cuts the sleep short: the pacer's pump that follows ends the program.
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+      if (g_quit_signal != 0) return;
     }
   }
 
