@@ -1,6 +1,10 @@
 // Console services: the generator, the keyboard queue, the one-number input, text formatting,
 // delay, memory, exit and the screen scroll.
 
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <string>
 #include <vector>
@@ -261,12 +265,39 @@ TEST_F(ConsoleTest, AFailedWriteOfTheTextScreenIsReportedAndTheStatusIsNotZero) 
   }
 }
 
-// After the terminal's echo of the interrupt key the text starts on a new line; on anything but
-// a terminal there is no echo, and nothing is added.
-TEST_F(ConsoleTest, TextAfterAnInterruptAddsNothingOffATerminal) {
+// After the terminal's echo of the interrupt key ("^C") the text starts on a new line, once; on
+// anything but a terminal there is no echo, and nothing is added.
+TEST_F(ConsoleTest, TextAfterAnInterruptStartsOnANewLineOfATerminalOnly) {
+  const TextRun file = with_text_screen("", [] {
+    text_after_interrupt();
+    printf("Seriously though\n");
+  });
+  EXPECT_EQ(file.output, "Seriously though\n");
+
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::FILE* terminal = fdopen(slave, "w");
+  ASSERT_NE(terminal, nullptr);
+  set_text_streams(stdin, terminal);
   text_after_interrupt();
-  const TextRun run = with_text_screen("", [] { printf("Seriously though\n"); });
-  EXPECT_EQ(run.output, "Seriously though\n");
+  printf("Seriously though\n");
+  printf("Send us\n");
+  std::fflush(terminal);
+  set_text_streams(nullptr, nullptr);
+  std::string shown;
+  pollfd ready{master, POLLIN, 0};
+  char buf[256];
+  while (poll(&ready, 1, 200) == 1) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    shown.append(buf, static_cast<std::size_t>(n));
+    if (shown.find("Send us\r\n") != std::string::npos) break;
+  }
+  std::fclose(terminal);
+  close(master);
+  // The terminal turns each line end into a carriage return and a line feed.
+  EXPECT_EQ(shown, "\r\nSeriously though\r\nSend us\r\n");
 }
 
 int format(char* buf, std::size_t size, const char* fmt, ...) {
