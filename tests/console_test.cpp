@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -265,20 +266,17 @@ TEST_F(ConsoleTest, AFailedWriteOfTheTextScreenIsReportedAndTheStatusIsNotZero) 
   }
 }
 
-// After the terminal's echo of the interrupt key ("^C") the text starts on a new line, once; on
-// anything but a terminal there is no echo, and nothing is added.
-TEST_F(ConsoleTest, TextAfterAnInterruptStartsOnANewLineOfATerminalOnly) {
-  const TextRun file = with_text_screen("", [] {
-    text_after_interrupt();
-    printf("Seriously though\n");
-  });
-  EXPECT_EQ(file.output, "Seriously though\n");
-
+// What a terminal shows of a run's text written after an interrupt, with its echo of control
+// characters on or off.
+std::string shown_on_terminal_after_interrupt(bool echo_control) {
   int master = -1;
   int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "(no terminal)";
+  termios t{};
+  tcgetattr(slave, &t);
+  t.c_lflag = echo_control ? (t.c_lflag | ECHO | ECHOCTL) : (t.c_lflag & ~tcflag_t{ECHOCTL});
+  tcsetattr(slave, TCSANOW, &t);
   std::FILE* terminal = fdopen(slave, "w");
-  ASSERT_NE(terminal, nullptr);
   set_text_streams(stdin, terminal);
   text_after_interrupt();
   printf("Seriously though\n");
@@ -288,16 +286,27 @@ TEST_F(ConsoleTest, TextAfterAnInterruptStartsOnANewLineOfATerminalOnly) {
   std::string shown;
   pollfd ready{master, POLLIN, 0};
   char buf[256];
-  while (poll(&ready, 1, 200) == 1) {
+  while (shown.find("Send us\r\n") == std::string::npos && poll(&ready, 1, 200) == 1) {
     const ssize_t n = read(master, buf, sizeof buf);
     if (n <= 0) break;
     shown.append(buf, static_cast<std::size_t>(n));
-    if (shown.find("Send us\r\n") != std::string::npos) break;
   }
   std::fclose(terminal);
   close(master);
-  // The terminal turns each line end into a carriage return and a line feed.
-  EXPECT_EQ(shown, "\r\nSeriously though\r\nSend us\r\n");
+  return shown;
+}
+
+// After the terminal's echo of the interrupt key ("^C") the text starts on a new line, once.
+// Where there is no such echo (a terminal that does not echo control characters, a file) nothing
+// is added. A terminal turns each line end into a carriage return and a line feed.
+TEST_F(ConsoleTest, TextAfterAnInterruptStartsOnTheLineAfterTheEcho) {
+  EXPECT_EQ(shown_on_terminal_after_interrupt(true), "\r\nSeriously though\r\nSend us\r\n");
+  EXPECT_EQ(shown_on_terminal_after_interrupt(false), "Seriously though\r\nSend us\r\n");
+  const TextRun file = with_text_screen("", [] {
+    text_after_interrupt();
+    printf("Seriously though\n");
+  });
+  EXPECT_EQ(file.output, "Seriously though\n");
 }
 
 int format(char* buf, std::size_t size, const char* fmt, ...) {

@@ -3,6 +3,7 @@
 
 #include "platform/console.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,12 +49,17 @@ void note_write(bool ok) {
   if (!ok && g_write_errno == 0) g_write_errno = errno != 0 ? errno : EIO;
 }
 
-// Before text goes out: after the terminal's echo of an interrupt key the cursor stands behind
-// it, so the text begins on the next line.
+// Before text goes out: after the terminal's echo of an interrupt key ("^C", shown when the
+// terminal echoes control characters) the cursor stands behind it, so the text begins on the
+// next line.
 void begin_text() {
   if (!g_after_interrupt) return;
   g_after_interrupt = false;
-  if (out_is_terminal()) note_write(std::fputc('\n', text_out()) != EOF);
+  termios t{};
+  if (tcgetattr(fileno(text_out()), &t) != 0) return;
+  if ((t.c_lflag & ECHO) != 0 && (t.c_lflag & ECHOCTL) != 0) {
+    note_write(std::fputc('\n', text_out()) != EOF);
+  }
 }
 
 // CGA colour numbers (blue 1, green 2, red 4) to ANSI ones (red 1, green 2, blue 4).
