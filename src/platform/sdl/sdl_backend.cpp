@@ -509,12 +509,6 @@ class SdlBackend : public Backend {
           case SDL_WINDOWEVENT_CLOSE:
             quit_pending_ = true;
             break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            held_keys_.focus_gained(window_);
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            held_keys_.focus_lost();
-            break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:

@@ -37,12 +37,12 @@ void set_title(SDL_Window* window, const char* title);
 
 // The keys physically held down when the window gets the keyboard. Their key-downs, until
 // they are let go, are not keystrokes: only keys pressed while the window has the keyboard
-// count. Needs SDL's window-system events (SDL_SYSWMEVENT), which carry the X key codes.
+// count. Read from the window system's own events (SDL_SYSWMEVENT), in the order the server
+// sent them: the focus arriving, the keys down at that moment, and each key press and release
+// with its X key code.
 class HeldKeys {
  public:
   void enable();
-  void focus_gained(SDL_Window* window);
-  void focus_lost() { held_.reset(); }
   // A window-system event, before the key event SDL makes of it.
   void system_event(const SDL_SysWMmsg* msg);
   // Whether the key-down SDL made of the last key press is one of a held key.
@@ -54,6 +54,7 @@ class HeldKeys {
 
  private:
   std::bitset<256> held_;  // by X key code
+  bool focus_arrived_ = false;
   bool last_press_held_ = false;
 };
 
