@@ -7,11 +7,7 @@ start_program 3
 wait_window
 
 log "at start the help window stands in the middle of a black screen"
-wait_still help || fail "the help window does not hold still"
-convert "$WORK/help.png" -crop 240x240+520+360 +repage "$WORK/help-middle.png"
-convert "$WORK/help.png" -crop 200x100+0+0 +repage "$WORK/help-corner.png"
-[ "$(lit_pixels "$WORK/help-middle.png")" -gt 20000 ] || fail "no help window in the middle"
-[ "$(lit_pixels "$WORK/help-corner.png")" -eq 0 ] || fail "the help window fills the corner"
+expect_help_window
 
 log "1 closes it and draws lines; back quote stops the drawing"
 send_keys 1

@@ -192,6 +192,16 @@ image_size() {
   identify -format '%wx%h' "$1"
 }
 
+# Waits for the picture to hold still as $WORK/help.png and checks that it shows the help window
+# in the middle of a black screen (a 1280 x 960 window).
+expect_help_window() {
+  wait_still help || fail "the help window does not hold still"
+  convert "$WORK/help.png" -crop 240x240+520+360 +repage "$WORK/help-middle.png"
+  convert "$WORK/help.png" -crop 200x100+0+0 +repage "$WORK/help-corner.png"
+  [ "$(lit_pixels "$WORK/help-middle.png")" -gt 20000 ] || fail "no help window in the middle"
+  [ "$(lit_pixels "$WORK/help-corner.png")" -eq 0 ] || fail "the help window fills the corner"
+}
+
 # Waits up to 2.5 s for the window to take the size WxH.
 wait_window_size() {
   for _ in $(seq 25); do

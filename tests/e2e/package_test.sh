@@ -138,11 +138,7 @@ else
 fi
 
 log "the help window stands in the middle of a black screen"
-wait_still help || fail "the help window does not hold still"
-convert "$WORK/help.png" -crop 240x240+520+360 +repage "$WORK/help-middle.png"
-convert "$WORK/help.png" -crop 200x100+0+0 +repage "$WORK/help-corner.png"
-[ "$(lit_pixels "$WORK/help-middle.png")" -gt 20000 ] || fail "no help window in the middle"
-[ "$(lit_pixels "$WORK/help-corner.png")" -eq 0 ] || fail "the help window fills the corner"
+expect_help_window
 
 log "a key closes it and the walk is drawn; Esc ends the program"
 send_keys 1

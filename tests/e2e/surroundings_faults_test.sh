@@ -158,9 +158,27 @@ grep -q 'Auto-detection\.\.\.\.$' "$WORK/out" || fail "/dev/zero: no auto-detect
 expect_parting_text "/dev/zero"
 
 # ---- 5. Quit requests end the program at once -----------------------------------------------
+# Sends a quit request (term, int, hup or close) and expects the program's own ending, status 0
+# and the parting text, within a second.
+quit_and_expect_ending() {
+  local name=$1 how=$2
+  case $how in
+    term) kill -TERM "$PROG_PID" ;;
+    int) kill -INT "$PROG_PID" ;;
+    hup) kill -HUP "$PROG_PID" ;;
+    close) "$WORK/wm_delete" "$W" ;;
+  esac
+  timed_wait_program 5
+  expect_status "$name" 0
+  expect_parting_text "$name"
+  echo "ended after $ELAPSED s"
+  awk -v t="$ELAPSED" 'BEGIN { exit !(t < 1.0) }' || fail "$name: took $ELAPSED s to end"
+}
+
 # J held for 2 s queues wipes (each 1.5 s); a wipe about a far centre reads no keys. Each quit
 # request must end the program at once through its own ending, not behind the queue.
 quit_names=("SIGTERM" "SIGINT" "SIGHUP" "window closed")
+quit_hows=("term" "int" "hup" "close")
 for i in "${!quit_names[@]}"; do
   name="${quit_names[$i]} after J held for 2 s"
   log "$name"
@@ -168,17 +186,7 @@ for i in "${!quit_names[@]}"; do
   xdotool windowfocus --sync "$W" keydown j
   sleep 2
   xdotool keyup j
-  case $i in
-    0) kill -TERM "$PROG_PID" ;;
-    1) kill -INT "$PROG_PID" ;;
-    2) kill -HUP "$PROG_PID" ;;
-    3) "$WORK/wm_delete" "$W" ;;
-  esac
-  timed_wait_program 5
-  expect_status "$name" 0
-  expect_parting_text "$name"
-  echo "ended after $ELAPSED s"
-  awk -v t="$ELAPSED" 'BEGIN { exit !(t < 1.0) }' || fail "$name: took $ELAPSED s to end"
+  quit_and_expect_ending "$name" "${quit_hows[$i]}"
 done
 
 # The same whatever runs: each row is what the keys start and how the request comes.
@@ -192,16 +200,7 @@ for i in "${!busy_names[@]}"; do
   start_walk
   send_keys "${busy_keys[$i]}"
   sleep 0.3
-  case $how in
-    term) kill -TERM "$PROG_PID" ;;
-    hup) kill -HUP "$PROG_PID" ;;
-    close) "$WORK/wm_delete" "$W" ;;
-  esac
-  timed_wait_program 5
-  expect_status "$name" 0
-  expect_parting_text "$name"
-  echo "ended after $ELAPSED s"
-  awk -v t="$ELAPSED" 'BEGIN { exit !(t < 1.0) }' || fail "$name: took $ELAPSED s to end"
+  quit_and_expect_ending "$name" "$how"
 done
 
 log "Esc typed is an ordinary key: it waits behind a wipe"
