@@ -42,12 +42,23 @@ class KeyQueue {
   uint8_t scan_ = 0;
 };
 
-// What one present shows: the visible page as colour numbers and the palette as RGB.
+// A rectangle of a frame: columns x .. x + w - 1 of rows y .. y + h - 1.
+struct FrameRect {
+  int x, y, w, h;
+};
+
+// What one present shows: the visible page as colour numbers and the palette as RGB, and where
+// it differs from the previous present. A backend may ignore `changed` and always show the whole
+// frame; one that keeps the previous picture need only redo the changed rectangles.
 struct Frame {
   const uint8_t* pixels;  // width * height colour numbers 0..15
   int width;
   int height;
   uint32_t rgb[16];  // 0x00RRGGBB for each colour number
+  // The rectangles, within the frame and possibly overlapping, outside which nothing changed
+  // since the previous present. nullptr (the default) means the whole frame changed.
+  const FrameRect* changed = nullptr;
+  int changed_count = 0;
 };
 
 class Backend {

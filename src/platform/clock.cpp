@@ -1,6 +1,6 @@
 // The pacer: at every display refresh of emulated time it presents the visible page when the
-// picture or the palette changed, takes in window events, and sleeps until real time has
-// caught up with emulated time.
+// picture or the palette changed, with the part that changed, takes in window events, and
+// sleeps until real time has caught up with emulated time.
 
 #include "platform/clock.h"
 
@@ -16,7 +16,8 @@ int64_t next_tick = kRefresh;
 
 namespace {
 
-bool g_dirty = false;
+bool g_dirty = false;  // something to present
+bool g_whole = false;  // all of the picture
 bool g_started = false;
 double g_real_base = 0.0;  // real moment that corresponds to g_emu_base
 int64_t g_emu_base = 0;
@@ -25,12 +26,18 @@ int64_t g_emu_base = 0;
 
 void mark_dirty() {
   g_dirty = true;
+  g_whole = true;
+}
+
+void mark_changed() {
+  g_dirty = true;
 }
 
 void reset() {
   emu_ns = 0;
   next_tick = kRefresh;
   g_dirty = false;
+  g_whole = false;
   g_started = false;
 }
 
@@ -61,10 +68,12 @@ void tick() {
 
   if (g_dirty && raster::state().open) {
     Frame f;
-    raster::visual_frame(&f);
+    raster::visual_frame(&f, g_whole);
     b.present(f);
+    raster::presented();
     stats::presented();
     g_dirty = false;
+    g_whole = false;
   }
   b.pump(keyboard());
   if (b.take_quit_request()) throw QuitRequest{};

@@ -43,8 +43,12 @@ inline void charge(int64_t ns) {
   if (emu_ns >= next_tick) tick();
 }
 
-// Marks the picture as changed, so that the next refresh presents it.
+// Marks the whole picture as changed (a new palette, another page shown, a new picture), so
+// that the next refresh presents all of it.
 void mark_dirty();
+// Marks part of the picture as changed, the part the rasteriser keeps for the page being shown,
+// so that the next refresh presents that part.
+void mark_changed();
 // Starts the clock afresh (platform_reset).
 void reset();
 

@@ -1,6 +1,8 @@
 // The rasteriser's device: its state, start-up and shutdown, the error codes and their messages,
 // and the frame a present shows.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -22,8 +24,57 @@ std::string g_message;       // storage for grapherrormsg
 
 }  // namespace
 
-void State::touched() const {
-  if (active == visual) clock::mark_dirty();
+namespace {
+
+int64_t area(const Rect& r) {
+  return int64_t{r.right - r.left + 1} * (r.bottom - r.top + 1);
+}
+
+Rect hull(const Rect& a, const Rect& b) {
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+FrameRect g_changed[Region::kMax];  // the rectangles of the last visual_frame
+
+}  // namespace
+
+void Region::add(const Rect& r) {
+  for (int i = 0; i < count_; ++i) {
+    Rect& e = rects_[i];
+    if (r.left >= e.left && r.right <= e.right && r.top >= e.top && r.bottom <= e.bottom) return;
+  }
+  // Merged where the hull of the two is no larger than both together and a small margin: the
+  // short strokes of a figure drawn next to each other become one rectangle.
+  constexpr int64_t kSlack = 256;
+  for (int i = 0; i < count_; ++i) {
+    const Rect h = hull(rects_[i], r);
+    if (area(h) <= area(rects_[i]) + area(r) + kSlack) {
+      rects_[i] = h;
+      return;
+    }
+  }
+  if (count_ < kMax) {
+    rects_[count_++] = r;
+    return;
+  }
+  int best = 0;
+  int64_t best_growth = INT64_MAX;
+  for (int i = 0; i < count_; ++i) {
+    const int64_t growth = area(hull(rects_[i], r)) - area(rects_[i]);
+    if (growth < best_growth) {
+      best_growth = growth;
+      best = i;
+    }
+  }
+  rects_[best] = hull(rects_[best], r);
+}
+
+void State::touched_page(int page, const Rect& r) {
+  const Rect on = r.intersect(screen());
+  if (on.empty()) return;
+  changed[page].add(on);
+  if (page == visual) clock::mark_changed();
 }
 
 void reset() {
@@ -31,11 +82,27 @@ void reset() {
   g_open_failure.clear();
 }
 
-void visual_frame(Frame* f) {
+void visual_frame(Frame* f, bool whole) {
   f->pixels = g_state.pages[g_state.visual].data();
   f->width = g_state.width;
   f->height = g_state.height;
   for (int i = 0; i < 16; ++i) f->rgb[i] = hardware_rgb(g_state.palette[i]);
+  const Region& region = g_state.changed[g_state.visual];
+  if (whole) {
+    f->changed = nullptr;
+    f->changed_count = 0;
+    return;
+  }
+  for (int i = 0; i < region.count(); ++i) {
+    const Rect& r = region[i];
+    g_changed[i] = FrameRect{r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1};
+  }
+  f->changed = g_changed;
+  f->changed_count = region.count();
+}
+
+void presented() {
+  g_state.changed[g_state.visual].clear();
 }
 
 }  // namespace raster

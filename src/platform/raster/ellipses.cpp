@@ -235,9 +235,10 @@ using raster::Rect;
 void circle(int x, int y, int radius) {
   if (!raster::ready()) return;
   const int64_t r = raster::magnitude(raster::arg16(radius));
-  const raster::OutlineResult o = raster::draw_outline(
-      raster::screen_point(x, y), r, raster::circle_yradius(r), [](int, int) { return true; });
-  if (o.written > 0) g_state.touched();
+  const raster::Point c = raster::screen_point(x, y);
+  const int64_t ry = raster::circle_yradius(r);
+  const raster::OutlineResult o = raster::draw_outline(c, r, ry, [](int, int) { return true; });
+  if (o.written > 0) g_state.touched(raster::box_around(c, r, ry));
   clock::charge(clock::kCallFigure + o.points * clock::kPixelStroke);
 }
 
@@ -247,8 +248,9 @@ void arc(int x, int y, int stangle, int endangle, int radius) {
   const int64_t r = raster::magnitude(arg16(radius));
   const int64_t ry = raster::circle_yradius(r);
   const raster::ArcFilter keep(arg16(stangle), arg16(endangle), r, ry);
-  const raster::OutlineResult o = raster::draw_outline(raster::screen_point(x, y), r, ry, keep);
-  if (o.written > 0) g_state.touched();
+  const raster::Point c = raster::screen_point(x, y);
+  const raster::OutlineResult o = raster::draw_outline(c, r, ry, keep);
+  if (o.written > 0) g_state.touched(raster::box_around(c, r, ry));
   clock::charge(clock::kCallFigure + o.points * clock::kPixelStroke);
 }
 
@@ -287,7 +289,7 @@ void fillellipse(int x, int y, int xradius, int yradius) {
   // The fill is cut to the clip rectangle row by row; only its visible pixels cost.
   const raster::OutlineResult o =
       raster::draw_outline(centre, rx, ry, [](int, int) { return true; });
-  if (o.written > 0 || filled > 0) g_state.touched();
+  if (o.written > 0 || filled > 0) g_state.touched(raster::box_around(centre, rx, ry));
   clock::charge(clock::kCallFigure + o.points * clock::kPixelStroke + filled * clock::kPixelFill);
 }
 

@@ -72,7 +72,7 @@ void clearviewport() {
   if (!raster::ready()) return;
   const Rect& v = g_state.view;
   raster::fill_rect(v, 0);
-  g_state.touched();
+  g_state.touched(v);
   clock::charge(clock::kCallImage +
                 int64_t{v.right - v.left + 1} * (v.bottom - v.top + 1) * clock::kPixelFill);
 }
@@ -80,7 +80,7 @@ void clearviewport() {
 void cleardevice() {
   if (!raster::ready()) return;
   raster::fill_rect(g_state.screen(), 0);
-  g_state.touched();
+  g_state.touched(g_state.screen());
   clock::charge(clock::kCallImage + int64_t{g_state.width} * g_state.height * clock::kPixelFill);
 }
 
@@ -91,7 +91,7 @@ void bar(int left, int top, int right, int bottom) {
   if (!area.empty()) {
     const uint8_t fc = g_state.fill_pattern == EMPTY_FILL ? 0 : colour_number(g_state.fill_color);
     raster::fill_rect(area, fc);
-    g_state.touched();
+    g_state.touched(area);
     n = int64_t{area.right - area.left + 1} * (area.bottom - area.top + 1);
   }
   clock::charge(clock::kCallImage + n * clock::kPixelFill);
@@ -169,7 +169,7 @@ void putimage(int left, int top, const void* bitmap, int op) {
       }
     }
     n = int64_t{rows} * w;
-    g_state.touched();
+    g_state.touched(Rect{l, t, l + w - 1, t + rows - 1});
   }
   clock::charge(clock::kCallImage + n * clock::kPixelImage);
 }

@@ -174,7 +174,7 @@ void putpixel(int x, int y, int color) {
   const raster::Point p = raster::screen_point(x, y);
   if (g_state.clip().contains(p.x, p.y)) {
     *raster::pixel_at(p.x, p.y) = colour_number(color);
-    g_state.touched();
+    g_state.touched(Rect{p.x, p.y, p.x, p.y});
   }
   clock::charge(clock::kCallPixel);
 }
@@ -194,7 +194,10 @@ void line(int x1, int y1, int x2, int y2) {
   const Rect clip = g_state.clip();
   const int n =
       raster::draw_line(a.x, a.y, b.x, b.y, clip, colour_number(g_state.color), g_state.write_mode);
-  if (n > 0) g_state.touched();
+  if (n > 0) {
+    g_state.touched(
+        Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+  }
   clock::charge(clock::kCallFigure +
                 raster::line_steps(a.x, a.y, b.x, b.y, clip, n) * clock::kPixelStroke);
 }
@@ -220,7 +223,7 @@ void rectangle(int left, int top, int right, int bottom) {
     edge(l, t + 1, l, b - 1);
     if (r != l) edge(r, t + 1, r, b - 1);
   }
-  if (n > 0) g_state.touched();
+  if (n > 0) g_state.touched(box);
   clock::charge(clock::kCallFigure + steps * clock::kPixelStroke);
 }
 

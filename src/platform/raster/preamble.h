@@ -29,6 +29,14 @@ struct Point {
   int x, y;
 };
 
+// The box of an outline of radii rx, ry about c, for the changed region. Radii are cut to 16
+// bits and centres lie within a few screens, so the box is far from overflow; it is cut to the
+// screen where it is used.
+inline Rect box_around(const Point& c, int64_t rx, int64_t ry) {
+  return Rect{static_cast<int>(c.x - rx), static_cast<int>(c.y - ry), static_cast<int>(c.x + rx),
+              static_cast<int>(c.y + ry)};
+}
+
 // A point given relative to the viewport, on the screen.
 inline Point screen_point(int x, int y) {
   return Point{arg16(x) + g_state.view.left, arg16(y) + g_state.view.top};

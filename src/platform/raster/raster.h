@@ -33,6 +33,24 @@ struct Rect {
   }
 };
 
+// The part of a page changed since it was last presented: a few rectangles. A new one that
+// overlaps or touches one already there is merged into it when that wastes little; when the
+// list is full it goes into the one it grows least. So a figure costs a handful of compares.
+class Region {
+ public:
+  static constexpr int kMax = 8;
+  // r lies on the screen and is not empty.
+  void add(const Rect& r);
+  void clear() { count_ = 0; }
+  bool empty() const { return count_ == 0; }
+  int count() const { return count_; }
+  const Rect& operator[](int i) const { return rects_[i]; }
+
+ private:
+  Rect rects_[kMax];
+  int count_ = 0;
+};
+
 struct TextSettings {
   int font = 0;
   int direction = 0;
@@ -59,6 +77,7 @@ struct State {
   int write_mode = 0;
   int16_t error = 0;
   TextSettings text;
+  Region changed[2];  // per page, since it was last presented
 
   uint8_t* page_data() { return pages[active].data(); }
   // The rectangle drawing is limited to: the viewport when clipping is on, else the screen.
@@ -67,8 +86,10 @@ struct State {
     return Rect{0, 0, width - 1, height - 1};
   }
   Rect screen() const { return Rect{0, 0, width - 1, height - 1}; }
-  // Drawing on the page being shown changes the picture.
-  void touched() const;
+  // Drawing changed the rectangle r (screen coordinates, any part of it may lie off the screen)
+  // of the active page; on the page being shown that changes the picture.
+  void touched(const Rect& r) { touched_page(active, r); }
+  void touched_page(int page, const Rect& r);
 };
 
 extern State g_state;
@@ -108,8 +129,11 @@ void fill_rect(const Rect& area, uint8_t c);
 // blanks it all. A cell is 8 pixels wide and 14 (350 lines) or 16 (480 lines) high.
 void scroll_cells(int top_row, int left_col, int bottom_row, int right_col, int rows, int fill);
 
-// Fills the frame handed to the backend at a present.
-void visual_frame(Frame* f);
+// Fills the frame handed to the backend at a present: the page being shown, with its changed
+// rectangles, or all of it when `whole`. The rectangles stay valid until presented().
+void visual_frame(Frame* f, bool whole);
+// The frame of visual_frame has been shown: the page's changes are taken.
+void presented();
 
 // Back to the state before initgraph.
 void reset();

@@ -27,7 +27,7 @@ void scroll_cells(int top_row, int left_col, int bottom_row, int right_col, int 
     const uint8_t c = colour_number(fill);
     for (int y = bottom - shift + 1; y <= bottom; ++y) std::memset(at(y), c, span);
     moved = int64_t{height} * span;
-    clock::mark_dirty();
+    s.touched_page(s.visual, Rect{left, top, right, bottom});
   }
   clock::charge(clock::kCallScroll + moved * clock::kPixelScroll);
 }

@@ -205,7 +205,9 @@ void outtextxy(int x, int y, const char* textstring) {
       written = draw_bitmap(bitmap_size(s.text), sx, sy, textstring, clip, c);
     }
   }
-  if (written > 0) s.touched();
+  // A text's pixels lie within the clip rectangle; text is rare enough (the help screen) that
+  // the whole of it is taken rather than working out the strokes' extent.
+  if (written > 0) s.touched(clip);
   clock::charge(clock::kCallText + written * clock::kPixelStroke);
 }
 
