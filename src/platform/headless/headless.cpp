@@ -40,6 +40,11 @@ void Headless::present(const Frame& frame) {
   last_frame.assign(frame.pixels,
                     frame.pixels + static_cast<std::size_t>(frame.width) * frame.height);
   for (int i = 0; i < 16; ++i) last_rgb[i] = frame.rgb[i];
+  last_changed.clear();
+  if (frame.changed != nullptr) {
+    last_changed.assign(frame.changed, frame.changed + frame.changed_count);
+  }
+  if (on_present) on_present(frame);
 }
 
 // Scripted keys wait while the queue is full rather than being dropped, so that a test can

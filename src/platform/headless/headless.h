@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -47,7 +48,10 @@ class Headless : public Backend {
   bool is_open = false;
   int opened_width = 0, opened_height = 0;
   int frames_presented = 0;
-  std::vector<uint8_t> last_frame;  // colour numbers of the last present
+  std::vector<uint8_t> last_frame;      // colour numbers of the last present
+  std::vector<FrameRect> last_changed;  // its changed rectangles; empty when all of it changed
+  // Called with each presented frame, for a test that keeps a picture of its own from them.
+  std::function<void(const Frame&)> on_present;
   uint32_t last_rgb[16] = {};
   std::vector<ToneEvent> tones;
 

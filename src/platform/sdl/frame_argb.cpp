@@ -29,8 +29,8 @@ void row_pairs(const uint8_t* src, uint8_t* dst, int width, const uint64_t* pair
 #ifdef QV_HAVE_SSSE3_PATH
 // The blue, green and red bytes of the 16 colours as three shuffle tables; 16 colour numbers
 // index all three at once, and interleaving the results with opaque alpha gives 16 pixels.
-__attribute__((target("ssse3"))) void frame_ssse3(const Frame& f, uint8_t* out, int pitch,
-                                                  const uint32_t* argb) {
+__attribute__((target("ssse3"))) void rect_ssse3(const Frame& f, const FrameRect& rect,
+                                                 uint8_t* out, int pitch, const uint32_t* argb) {
   alignas(16) uint8_t b[16], g[16], r[16];
   for (int i = 0; i < 16; ++i) {
     b[i] = static_cast<uint8_t>(argb[i]);
@@ -42,11 +42,11 @@ __attribute__((target("ssse3"))) void frame_ssse3(const Frame& f, uint8_t* out, 
   const __m128i tr = _mm_load_si128(reinterpret_cast<const __m128i*>(r));
   const __m128i low_nibble = _mm_set1_epi8(15);
   const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
-  for (int y = 0; y < f.height; ++y) {
-    const uint8_t* src = f.pixels + static_cast<std::ptrdiff_t>(y) * f.width;
+  for (int y = 0; y < rect.h; ++y) {
+    const uint8_t* src = f.pixels + static_cast<std::ptrdiff_t>(rect.y + y) * f.width + rect.x;
     uint8_t* dst = out + static_cast<std::ptrdiff_t>(y) * pitch;
     int x = 0;
-    for (; x + 16 <= f.width; x += 16) {
+    for (; x + 16 <= rect.w; x += 16) {
       const __m128i idx =
           _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), low_nibble);
       const __m128i bb = _mm_shuffle_epi8(tb, idx);
@@ -62,7 +62,7 @@ __attribute__((target("ssse3"))) void frame_ssse3(const Frame& f, uint8_t* out, 
       _mm_storeu_si128(d + 2, _mm_unpacklo_epi16(bg_hi, ra_hi));
       _mm_storeu_si128(d + 3, _mm_unpackhi_epi16(bg_hi, ra_hi));
     }
-    for (; x < f.width; ++x) std::memcpy(dst + 4 * x, &argb[src[x] & 15], 4);
+    for (; x < rect.w; ++x) std::memcpy(dst + 4 * x, &argb[src[x] & 15], 4);
   }
 }
 
@@ -78,7 +78,7 @@ void fill_argb(const Frame& frame, uint32_t* argb) {
 
 }  // namespace
 
-void frame_to_argb_portable(const Frame& frame, void* pixels, int pitch) {
+void rect_to_argb_portable(const Frame& frame, const FrameRect& r, void* pixels, int pitch) {
   uint32_t argb[16];
   fill_argb(frame, argb);
   // The first pixel of a pair goes to the lower address: the low half of the 8-byte value on a
@@ -91,22 +91,30 @@ void frame_to_argb_portable(const Frame& frame, void* pixels, int pitch) {
         std::endian::native == std::endian::little ? first | second << 32 : second | first << 32;
   }
   auto* out = static_cast<uint8_t*>(pixels);
-  for (int y = 0; y < frame.height; ++y) {
-    row_pairs(frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width,
-              out + static_cast<std::ptrdiff_t>(y) * pitch, frame.width, pairs, argb);
+  for (int y = 0; y < r.h; ++y) {
+    row_pairs(frame.pixels + static_cast<std::ptrdiff_t>(r.y + y) * frame.width + r.x,
+              out + static_cast<std::ptrdiff_t>(y) * pitch, r.w, pairs, argb);
   }
 }
 
-void frame_to_argb(const Frame& frame, void* pixels, int pitch) {
+void rect_to_argb(const Frame& frame, const FrameRect& r, void* pixels, int pitch) {
 #ifdef QV_HAVE_SSSE3_PATH
   if (has_ssse3()) {
     uint32_t argb[16];
     fill_argb(frame, argb);
-    frame_ssse3(frame, static_cast<uint8_t*>(pixels), pitch, argb);
+    rect_ssse3(frame, r, static_cast<uint8_t*>(pixels), pitch, argb);
     return;
   }
 #endif
-  frame_to_argb_portable(frame, pixels, pitch);
+  rect_to_argb_portable(frame, r, pixels, pitch);
+}
+
+void frame_to_argb_portable(const Frame& frame, void* pixels, int pitch) {
+  rect_to_argb_portable(frame, FrameRect{0, 0, frame.width, frame.height}, pixels, pitch);
+}
+
+void frame_to_argb(const Frame& frame, void* pixels, int pitch) {
+  rect_to_argb(frame, FrameRect{0, 0, frame.width, frame.height}, pixels, pitch);
 }
 
 }  // namespace qv::sdl

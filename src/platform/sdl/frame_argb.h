@@ -1,6 +1,7 @@
 // frame_argb.h: a presented frame's colour numbers through its palette into 32-bit ARGB rows,
-// the streaming texture's format. This runs at every present, over the whole page, so it is
-// kept apart from the window code where the benchmarks can time it.
+// the format of the streaming texture and of the window's own picture. This runs at every
+// present, over the changed part of the page, so it is kept apart from the window code where
+// the benchmarks can time it.
 #pragma once
 
 #include "platform/backend.h"
@@ -12,5 +13,9 @@ namespace qv::sdl {
 void frame_to_argb(const Frame& frame, void* pixels, int pitch);
 // The same by the portable path alone, which processors without SSSE3 take.
 void frame_to_argb_portable(const Frame& frame, void* pixels, int pitch);
+// The same for the rectangle r of the frame alone (within it): its rows go to `pixels` on, the
+// rectangle's top left pixel first.
+void rect_to_argb(const Frame& frame, const FrameRect& r, void* pixels, int pitch);
+void rect_to_argb_portable(const Frame& frame, const FrameRect& r, void* pixels, int pitch);
 
 }  // namespace qv::sdl

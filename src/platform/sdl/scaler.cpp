@@ -1,0 +1,237 @@
+// The software path's scaling. The look is that of two steps: every source pixel copied to a
+// k x k block (k the least integer that makes the picture at least the output's size), then a
+// linear filter down to the output, sampling at pixel centres with 16.16 fixed-point positions
+// and weights in 1/128. Both steps together come to at most two source pixels per output pixel
+// along each axis; for most output pixels both are the same one and the value is a plain copy,
+// which keeps the picture crisp and the scaling about as fast as writing the output.
+
+#include "platform/sdl/scaler.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/sdl/frame_argb.h"
+
+namespace qv::sdl {
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+
+// p0 and p1 mixed per channel, w/128 of p1.
+inline uint32_t mix(uint32_t p0, uint32_t p1, int w) {
+  const uint32_t w1 = static_cast<uint32_t>(w);
+  const uint32_t w0 = 128 - w1;
+  const uint32_t rb = (((p0 & 0xFF00FFu) * w0 + (p1 & 0xFF00FFu) * w1) >> 7) & 0xFF00FFu;
+  const uint32_t ag =
+      ((((p0 >> 8) & 0xFF00FFu) * w0 + ((p1 >> 8) & 0xFF00FFu) * w1) >> 7) & 0xFF00FFu;
+  return rb | ag << 8;
+}
+
+FrameRect clipped(const FrameRect& r, int w, int h) {
+  const int x0 = std::max(r.x, 0);
+  const int y0 = std::max(r.y, 0);
+  const int x1 = std::min(r.x + r.w, w);
+  const int y1 = std::min(r.y + r.h, h);
+  return FrameRect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+}  // namespace
+
+FrameRect letterbox(int w, int h) {
+  int pw = w;
+  int ph = w * 3 / 4;
+  if (ph > h) {
+    ph = h;
+    pw = h * 4 / 3;
+  }
+  return FrameRect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+Scaler::Axis Scaler::make_axis(int src, int dst) {
+  Axis ax;
+  ax.a.resize(dst);
+  ax.b.resize(dst);
+  ax.w.resize(dst);
+  ax.first.assign(src, INT_MAX);
+  ax.last.assign(src, -1);
+  const int k = (dst + src - 1) / src;
+  const int64_t t = int64_t{k} * src;  // the size of the integer multiple
+  const int64_t step = (t << 16) / dst;
+  // The first output pixel's centre in the multiple (half a step, rounded), less half a pixel,
+  // so that a position's integer part is the left tap and its fraction the right tap's weight.
+  int64_t fp = (step + 1) / 2 - (1 << 15);
+  for (int i = 0; i < dst; ++i, fp += step) {
+    int64_t ua = 0;
+    int64_t ub = 0;
+    int frac = 0;
+    if (fp >= 0) {
+      const int64_t idx = fp >> 16;
+      if (idx > t - 2) {
+        ua = ub = t - 1;
+      } else {
+        ua = idx;
+        ub = idx + 1;
+        frac = static_cast<int>((fp >> 9) & 127);
+      }
+    }
+    int a = static_cast<int>(ua / k);
+    int b = static_cast<int>(ub / k);
+    if (a == b || frac == 0) {
+      b = a;
+      frac = 0;
+    }
+    ax.a[i] = a;
+    ax.b[i] = b;
+    ax.w[i] = frac;
+    for (int s = a; s <= b; ++s) {
+      ax.first[s] = std::min(ax.first[s], i);
+      ax.last[s] = std::max(ax.last[s], i);
+    }
+  }
+  return ax;
+}
+
+void Scaler::configure(int sw, int sh, int ow, int oh) {
+  ow_ = ow;
+  oh_ = oh;
+  picture_ = letterbox(ow, oh);
+  if (picture_.w <= 0 || picture_.h <= 0 || sw <= 0 || sh <= 0) {
+    picture_ = FrameRect{0, 0, 0, 0};
+    x_ = y_ = Axis{};
+    return;
+  }
+  x_ = make_axis(sw, picture_.w);
+  y_ = make_axis(sh, picture_.h);
+  for (auto& r : rows_) r.resize(picture_.w);
+}
+
+FrameRect Scaler::reach(const FrameRect& r) const {
+  const FrameRect on =
+      clipped(r, static_cast<int>(x_.first.size()), static_cast<int>(y_.first.size()));
+  if (on.w == 0 || on.h == 0 || picture_.w == 0) return FrameRect{0, 0, 0, 0};
+  int x0 = INT_MAX, x1 = -1, y0 = INT_MAX, y1 = -1;
+  for (int s = on.x; s < on.x + on.w; ++s) {
+    x0 = std::min(x0, x_.first[s]);
+    x1 = std::max(x1, x_.last[s]);
+  }
+  for (int s = on.y; s < on.y + on.h; ++s) {
+    y0 = std::min(y0, y_.first[s]);
+    y1 = std::max(y1, y_.last[s]);
+  }
+  if (x1 < x0 || y1 < y0) return FrameRect{0, 0, 0, 0};
+  return FrameRect{picture_.x + x0, picture_.y + y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) const {
+  const int* a = x_.a.data();
+  const int* b = x_.b.data();
+  const int* w = x_.w.data();
+  for (int x = x0; x < x1; ++x) {
+    const uint32_t p = row[a[x]];
+    *out++ = w[x] == 0 ? p : mix(p, row[b[x]], w[x]);
+  }
+}
+
+void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pitch,
+                   const FrameRect& o) const {
+  const FrameRect in =
+      clipped(FrameRect{o.x - picture_.x, o.y - picture_.y, o.w, o.h}, picture_.w, picture_.h);
+  if (in.w == 0 || in.h == 0) return;
+  const int x0 = in.x;
+  const int x1 = in.x + in.w;
+  // The two source rows scaled last, in rows_[0] and rows_[1].
+  int held[2] = {-1, -1};
+  auto row_of = [&](int s, int slot) -> const uint32_t* {
+    if (held[slot] != s) {
+      // Going down, the last bottom row is often the next top one.
+      if (slot == 0 && held[1] == s) {
+        std::swap(rows_[0], rows_[1]);
+        std::swap(held[0], held[1]);
+      } else {
+        horizontal(src + static_cast<std::ptrdiff_t>(s) * src_pitch, x0, x1, rows_[slot].data());
+        held[slot] = s;
+      }
+    }
+    return rows_[slot].data();
+  };
+  for (int y = in.y; y < in.y + in.h; ++y) {
+    uint32_t* dst = out + static_cast<std::ptrdiff_t>(picture_.y + y) * out_pitch + picture_.x + x0;
+    const uint32_t* top = row_of(y_.a[y], 0);
+    const int wy = y_.w[y];
+    if (wy == 0) {
+      std::memcpy(dst, top, static_cast<std::size_t>(in.w) * 4);
+      continue;
+    }
+    const uint32_t* bottom = row_of(y_.b[y], 1);
+    for (int i = 0; i < in.w; ++i) dst[i] = mix(top[i], bottom[i], wy);
+  }
+}
+
+void Scaler::paint_bars(uint32_t* out, int out_pitch) const {
+  const FrameRect& p = picture_;
+  for (int y = 0; y < oh_; ++y) {
+    uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * out_pitch;
+    if (y < p.y || y >= p.y + p.h || p.w == 0) {
+      std::fill(row, row + ow_, kBlack);
+    } else {
+      std::fill(row, row + p.x, kBlack);
+      std::fill(row + p.x + p.w, row + ow_, kBlack);
+    }
+  }
+}
+
+void SoftwarePicture::set_output(uint32_t* out, int pitch, int ow, int oh) {
+  out_ = out;
+  pitch_ = pitch;
+  ow_ = ow;
+  oh_ = oh;
+  paint_all();
+}
+
+void SoftwarePicture::paint_all() {
+  if (out_ == nullptr || ow_ <= 0 || oh_ <= 0) return;
+  if (sw_ == 0) {
+    for (int y = 0; y < oh_; ++y) {
+      uint32_t* row = out_ + static_cast<std::ptrdiff_t>(y) * pitch_;
+      std::fill(row, row + ow_, kBlack);
+    }
+    return;
+  }
+  scaler_.configure(sw_, sh_, ow_, oh_);
+  scaler_.paint_bars(out_, pitch_);
+  scaler_.scale(argb_.data(), sw_, out_, pitch_, scaler_.picture());
+}
+
+void SoftwarePicture::present(const Frame& f, std::vector<FrameRect>* sent) {
+  sent->clear();
+  if (f.width <= 0 || f.height <= 0) return;
+  if (f.width != sw_ || f.height != sh_) {
+    sw_ = f.width;
+    sh_ = f.height;
+    argb_.assign(static_cast<std::size_t>(sw_) * sh_, kBlack);
+    frame_to_argb(f, argb_.data(), sw_ * 4);
+    paint_all();
+    if (out_ != nullptr && ow_ > 0 && oh_ > 0) sent->push_back(FrameRect{0, 0, ow_, oh_});
+    return;
+  }
+  const FrameRect whole{0, 0, sw_, sh_};
+  const FrameRect* rects = f.changed != nullptr ? f.changed : &whole;
+  const int n = f.changed != nullptr ? f.changed_count : 1;
+  // Every rectangle is converted before any is scaled: the filter of one reads the pixels next
+  // to it, which may belong to another.
+  for (int i = 0; i < n; ++i) {
+    const FrameRect r = clipped(rects[i], sw_, sh_);
+    if (r.w == 0 || r.h == 0) continue;
+    rect_to_argb(f, r, argb_.data() + static_cast<std::ptrdiff_t>(r.y) * sw_ + r.x, sw_ * 4);
+  }
+  if (out_ == nullptr) return;
+  for (int i = 0; i < n; ++i) {
+    const FrameRect o = scaler_.reach(rects[i]);
+    if (o.w == 0 || o.h == 0) continue;
+    scaler_.scale(argb_.data(), sw_, out_, pitch_, o);
+    sent->push_back(o);
+  }
+}
+
+}  // namespace qv::sdl

@@ -1,0 +1,75 @@
+// scaler.h: the window's picture where no GPU renders. The page is scaled by our own code into
+// the window's pixels, crisp and at 4:3: each source pixel to an integer block (the multiple at
+// or above the output size), then linear down to the output, worked out once per size as a
+// two-tap filter per axis. Only the changed rectangles, grown by the filter's reach, are
+// converted and scaled again. Pure code, no SDL calls, so the tests can run it on a buffer.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace qv::sdl {
+
+// The largest 4:3 rectangle centred in an output of w x h pixels.
+FrameRect letterbox(int w, int h);
+
+// The filter for one source size and one output size.
+class Scaler {
+ public:
+  // A source of sw x sh pixels shown in an output of ow x oh; all at least 1.
+  void configure(int sw, int sh, int ow, int oh);
+  // Where the picture lies in the output.
+  const FrameRect& picture() const { return picture_; }
+  // The output pixels whose value the source rectangle r takes part in (empty: w or h 0).
+  FrameRect reach(const FrameRect& r) const;
+  // Computes the output rectangle o (within picture()) from the source in 0xAARRGGBB, rows
+  // `src_pitch` pixels apart, into `out`, the output's pixel (0, 0), rows `out_pitch` apart.
+  void scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pitch,
+             const FrameRect& o) const;
+  // Paints the output outside the picture black.
+  void paint_bars(uint32_t* out, int out_pitch) const;
+
+ private:
+  // For each output index along one axis (from the picture's edge): the two source indices it
+  // takes and the weight of the second in 1/128 (0: the first alone). And for each source
+  // index the first and last output index that take it (last < first: none).
+  struct Axis {
+    std::vector<int> a, b;
+    std::vector<int> w;
+    std::vector<int> first, last;
+  };
+  static Axis make_axis(int src, int dst);
+  void horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) const;
+
+  int ow_ = 0, oh_ = 0;
+  FrameRect picture_{0, 0, 0, 0};
+  Axis x_, y_;
+  mutable std::vector<uint32_t> rows_[2];  // horizontally scaled source rows, for scale()
+};
+
+// The window's picture on that path: the last frame in 0xAARRGGBB and the output it is scaled
+// into, kept up to date from each frame's changed rectangles.
+class SoftwarePicture {
+ public:
+  // A new output buffer of ow x oh pixels, rows `pitch` pixels apart (a new window size or a new
+  // surface): the bars and the whole picture are painted into it anew.
+  void set_output(uint32_t* out, int pitch, int ow, int oh);
+  // Takes a frame into the output. The output rectangles that changed are put in *sent: all of
+  // the output when the frame's size is new.
+  void present(const Frame& f, std::vector<FrameRect>* sent);
+  int output_width() const { return ow_; }
+  int output_height() const { return oh_; }
+
+ private:
+  void paint_all();
+
+  Scaler scaler_;
+  std::vector<uint32_t> argb_;
+  int sw_ = 0, sh_ = 0;
+  uint32_t* out_ = nullptr;
+  int pitch_ = 0, ow_ = 0, oh_ = 0;
+};
+
+}  // namespace qv::sdl

@@ -1,0 +1,241 @@
+// Presenting only what changed: after random sequences of figures, page switches, palette
+// changes, scrolls and window resizes, the window's picture kept up from the changed
+// rectangles alone is the picture a full present of the same state gives, pixel for pixel.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/raster/raster.h"
+#include "platform/sdl/frame_argb.h"
+#include "platform/sdl/scaler.h"
+#include "support/fixture.h"
+
+namespace qv::test {
+namespace {
+
+struct Size {
+  const char* name;
+  int w, h;
+};
+
+// The output a full present of this frame gives: bars, and the whole page scaled.
+std::vector<uint32_t> full_present(const Frame& f, int ow, int oh) {
+  std::vector<uint32_t> argb(static_cast<std::size_t>(f.width) * f.height);
+  sdl::frame_to_argb(f, argb.data(), f.width * 4);
+  sdl::Scaler s;
+  s.configure(f.width, f.height, ow, oh);
+  std::vector<uint32_t> out(static_cast<std::size_t>(ow) * oh, 0x12345678u);
+  s.paint_bars(out.data(), ow);
+  s.scale(argb.data(), f.width, out.data(), ow, s.picture());
+  return out;
+}
+
+// Whether every pixel that differs between two frames lies in one of the changed rectangles.
+bool covered(const std::vector<uint8_t>& before, const Frame& f, std::string* where) {
+  if (f.changed == nullptr) return true;
+  for (int y = 0; y < f.height; ++y) {
+    for (int x = 0; x < f.width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * f.width + x;
+      if (before[i] == f.pixels[i]) continue;
+      bool in = false;
+      for (int k = 0; k < f.changed_count && !in; ++k) {
+        const FrameRect& r = f.changed[k];
+        in = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+      }
+      if (!in) {
+        *where = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+class PresentTest : public HeadlessTest {
+ protected:
+  // One random sequence in a mode, starting in a window of `start` and resized now and then to
+  // one of `sizes`.
+  void run(int16_t mode, const Size& start, const std::vector<Size>& sizes, unsigned seed);
+};
+
+void PresentTest::run(int16_t mode, const Size& start, const std::vector<Size>& sizes,
+                      unsigned seed) {
+  const std::string label = std::string(mode == VGAHI ? "640x480" : "640x350") + " from " +
+                            start.name + ", seed " + std::to_string(seed);
+  Size size = start;
+  std::vector<uint32_t> window(static_cast<std::size_t>(size.w) * size.h);
+  sdl::SoftwarePicture picture;
+  picture.set_output(window.data(), size.w, size.w, size.h);
+  std::vector<uint8_t> shown;  // the page at the previous present
+  std::vector<FrameRect> sent;
+  int presents = 0;
+  int partial = 0;
+  std::string failure;
+  hl->on_present = [&](const Frame& f) {
+    if (!failure.empty()) return;
+    std::string where;
+    if (shown.size() == static_cast<std::size_t>(f.width) * f.height &&
+        !covered(shown, f, &where)) {
+      failure = "pixel " + where + " changed outside the changed rectangles";
+    }
+    shown.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.width) * f.height);
+    picture.present(f, &sent);
+    ++presents;
+    if (f.changed != nullptr) ++partial;
+    if (failure.empty() && window != full_present(f, size.w, size.h)) {
+      failure = "window differs from a full present after present " + std::to_string(presents);
+    }
+  };
+  int16_t driver = VGA;
+  int16_t m = mode;
+  initgraph(&driver, &m, "");
+  ASSERT_EQ(graphresult(), grOk) << label;
+
+  std::mt19937 rng(seed);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const int mx = getmaxx();
+  const int my = getmaxy();
+  // Coordinates mostly on the screen, some off it.
+  auto cx = [&] { return pick(-60, mx + 60); };
+  auto cy = [&] { return pick(-60, my + 60); };
+  std::vector<uint8_t> image;
+  for (int step = 0; step < 1500 && failure.empty(); ++step) {
+    setcolor(pick(0, 15));
+    switch (pick(0, 19)) {
+      case 0:
+      case 1:
+      case 2:
+        line(cx(), cy(), cx(), cy());
+        break;
+      case 3:
+        rectangle(cx(), cy(), cx(), cy());
+        break;
+      case 4:
+        circle(cx(), cy(), pick(0, 120));
+        break;
+      case 5:
+        arc(cx(), cy(), pick(0, 360), pick(0, 360), pick(0, 120));
+        break;
+      case 6:
+        setfillstyle(SOLID_FILL, pick(0, 15));
+        fillellipse(cx(), cy(), pick(0, 90), pick(0, 90));
+        break;
+      case 7:
+        setfillstyle(SOLID_FILL, pick(0, 15));
+        bar(cx(), cy(), cx(), cy());
+        break;
+      case 8:
+        putpixel(cx(), cy(), pick(0, 15));
+        break;
+      case 9: {
+        const int x = pick(0, mx - 40);
+        const int y = pick(0, my - 30);
+        const int r = x + pick(0, 39);
+        const int b = y + pick(0, 29);
+        image.resize(imagesize(x, y, r, b));
+        getimage(x, y, r, b, image.data());
+        putimage(pick(0, mx - 40), pick(0, my), image.data(), pick(0, 4));
+        break;
+      }
+      case 10:
+        outtextxy(cx(), cy(), "Quorvane");
+        break;
+      case 11:
+        setwritemode(pick(0, 1));
+        break;
+      case 12:
+        if (pick(0, 3) == 0) {
+          setviewport(0, 0, mx, my, 1);
+        } else {
+          const int l = pick(0, mx - 1);
+          const int t = pick(0, my - 1);
+          setviewport(l, t, pick(l, mx), pick(t, my), pick(0, 1));
+        }
+        break;
+      case 13:
+        if (pick(0, 5) == 0) clearviewport();
+        if (pick(0, 20) == 0) cleardevice();
+        break;
+      case 14:
+        setactivepage(pick(0, 1));
+        if (pick(0, 3) == 0) setvisualpage(pick(0, 1));
+        break;
+      case 15:
+        setpalette(pick(0, 15), pick(0, 63));
+        break;
+      case 16:
+        raster::scroll_cells(pick(0, 10), pick(0, 40), pick(10, 30), pick(40, 79), pick(0, 3),
+                             pick(0, 15));
+        break;
+      case 17:
+        if (pick(0, 8) == 0) {
+          size = sizes[static_cast<std::size_t>(pick(0, static_cast<int>(sizes.size()) - 1))];
+          window.assign(static_cast<std::size_t>(size.w) * size.h, 0);
+          picture.set_output(window.data(), size.w, size.w, size.h);
+        }
+        break;
+      default:
+        delay(static_cast<uint16_t>(pick(0, 40)));
+        break;
+    }
+  }
+  delay(20);
+  EXPECT_EQ(failure, "") << label;
+  EXPECT_GT(partial, 20) << label << ": too few presents of changed rectangles to show anything";
+  closegraph();
+}
+
+TEST_F(PresentTest, IncrementalPresentsEqualAFullPresent) {
+  const std::vector<Size> sizes = {{"1280x960 (exact multiple)", 1280, 960},
+                                   {"1282x962 (just over one)", 1282, 962},
+                                   {"1920x1080 (full screen)", 1920, 1080},
+                                   {"7x5 (tiny)", 7, 5},
+                                   {"800x600", 800, 600}};
+  unsigned seed = 1;
+  for (int16_t mode : {VGAMED, VGAHI}) {
+    for (const Size& start : sizes) run(mode, start, sizes, seed++);
+  }
+}
+
+// What a present carries: the rectangles a figure drew in, the whole frame after a palette
+// change or a page switch, and nothing from the page not shown.
+TEST_F(PresentTest, ChangedRectanglesFollowTheDrawing) {
+  open_graphics(VGA, VGAHI);
+  delay(20);
+  line(10, 20, 30, 25);
+  delay(20);
+  ASSERT_EQ(hl->last_changed.size(), 1u);
+  const FrameRect r = hl->last_changed[0];
+  EXPECT_TRUE(r.x == 10 && r.y == 20 && r.w == 21 && r.h == 6)
+      << "a line's box, got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  const int presented = hl->frames_presented;
+  setactivepage(1);
+  bar(0, 0, 100, 100);
+  delay(20);
+  EXPECT_EQ(hl->frames_presented, presented) << "drawing on the hidden page presents nothing";
+  setvisualpage(1);
+  delay(20);
+  EXPECT_TRUE(hl->last_changed.empty()) << "a page switch presents the whole frame";
+  setactivepage(1);
+  circle(300, 200, 10);
+  delay(20);
+  EXPECT_EQ(hl->last_changed.size(), 1u);
+  setpalette(3, 9);
+  delay(20);
+  EXPECT_TRUE(hl->last_changed.empty()) << "a palette change presents the whole frame";
+  // Many figures far apart still come to a few rectangles.
+  for (int i = 0; i < 100; ++i) putpixel((i * 37) % 640, (i * 53) % 480, 15);
+  delay(20);
+  EXPECT_LE(hl->last_changed.size(), static_cast<std::size_t>(raster::Region::kMax));
+  EXPECT_GE(hl->last_changed.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv::test
