@@ -22,6 +22,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/sdl/frame_argb.h"
+#include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/surroundings.h"
 #include "platform/sdl/window_icon.h"
@@ -136,13 +137,8 @@ void SDLCALL fill_tone(void* user, Uint8* stream, int len) {
 
 // The largest 4:3 rectangle centred in an output of w x h pixels.
 SDL_Rect letterbox(int w, int h) {
-  int pw = w;
-  int ph = w * 3 / 4;
-  if (ph > h) {
-    ph = h;
-    pw = h * 4 / 3;
-  }
-  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+  const FrameRect r = sdl::letterbox(w, h);
+  return SDL_Rect{r.x, r.y, r.w, r.h};
 }
 
 int ceil_div(int a, int b) {
@@ -263,22 +259,38 @@ class SdlBackend : public Backend {
     target_ = picture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    surface_ = nullptr;
+    software_ = false;
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_ = false;
   }
 
-  // Colour numbers through the palette straight into the streaming texture: one pass over the
-  // frame, then the upload and the scaling.
+  // Where no GPU renders, our scaler redoes the changed rectangles in the window's own pixels
+  // and only they are sent. Elsewhere the changed rectangles go through the palette straight
+  // into the streaming texture, so only they are uploaded, and the GPU scales the picture.
   void present(const Frame& frame) override {
+    if (software_) {
+      present_surface(frame);
+      return;
+    }
     if (picture_ == nullptr) return;
+    const FrameRect whole{0, 0, frame.width, frame.height};
+    const FrameRect* rects = frame.changed != nullptr ? frame.changed : &whole;
+    int n = frame.changed != nullptr ? frame.changed_count : 1;
     if (frame.width != picture_w_ || frame.height != picture_h_) {
       if (!create_picture(frame.width, frame.height)) return;
+      rects = &whole;
+      n = 1;
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
-    sdl::frame_to_argb(frame, pixels, pitch);
-    SDL_UnlockTexture(picture_);
+    for (int i = 0; i < n; ++i) {
+      const SDL_Rect r = on_frame(rects[i], frame);
+      if (r.w <= 0 || r.h <= 0) continue;
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(picture_, &r, &pixels, &pitch) != 0) return;
+      sdl::rect_to_argb(frame, FrameRect{r.x, r.y, r.w, r.h}, pixels, pitch);
+      SDL_UnlockTexture(picture_);
+    }
     show_picture();
   }
 
@@ -337,6 +349,12 @@ class SdlBackend : public Backend {
   long clock_seconds() override { return static_cast<long>(std::time(nullptr)); }
 
  private:
+  static SDL_Rect on_frame(const FrameRect& r, const Frame& f) {
+    const int x0 = std::max(r.x, 0);
+    const int y0 = std::max(r.y, 0);
+    return SDL_Rect{x0, y0, std::min(r.x + r.w, f.width) - x0, std::min(r.y + r.h, f.height) - y0};
+  }
+
   bool create_window(std::string* why) {
     int w = kDefaultWidth;
     int h = kDefaultHeight;
@@ -350,39 +368,51 @@ class SdlBackend : public Backend {
     // Hidden until its renderer is settled, which can take a second window.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     // A GL that rasterises on the CPU (Mesa's llvmpipe without a GPU, under Xvfb, in many
-    // virtual machines) spends several times the CPU that SDL's own software renderer needs for
-    // the same picture, drawing straight into the window's framebuffer. Unless the user named a
-    // renderer, use that one there. With no GPU device at all, any GL would be such a one, and
-    // trying it would cost some 70 MB of its libraries and 50 ms of start-up for nothing.
-    const bool user_named_renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    if (!user_named_renderer && !gpu_device_present()) use_software_renderer();
+    // virtual machines) spends several times the CPU that our own scaling needs for the same
+    // picture, drawn straight into the window's framebuffer. Unless the user named a renderer,
+    // that path is taken there, as it is when the user names SDL's software renderer. With no
+    // GPU device at all, any GL would be such a one, and trying it would cost some 70 MB of its
+    // libraries and 50 ms of start-up for nothing.
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool user_named_renderer = named != nullptr;
+    software_ =
+        user_named_renderer ? SDL_strcasecmp(named, "software") == 0 : !gpu_device_present();
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (window_ != nullptr) create_renderer();
+    if (window_ != nullptr && !software_) create_renderer();
     if (renderer_ != nullptr && !user_named_renderer && gl_renders_on_cpu(renderer_)) {
       SDL_DestroyRenderer(renderer_);
       SDL_DestroyWindow(window_);
       renderer_ = nullptr;
-      use_software_renderer();
+      software_ = true;
       window_ =
           SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-      if (window_ != nullptr) create_renderer();
     }
     if (window_ == nullptr) {
       *why = SDL_GetError();
       return false;
     }
-    if (renderer_ == nullptr) {
-      *why = sdl::renderer_failure(window_, SDL_GetError());
-      return false;
-    }
+    // Without a renderer the window's own framebuffer still shows the picture.
+    if (renderer_ == nullptr) software_ = true;
     sdl::set_title(window_, kTitle);
     SDL_SetWindowMaximumSize(window_, kMaxSide, kMaxSide);
     SDL_SetEventFilter(filter_oversize, this);
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
-    targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    max_texture_w_ = info.max_texture_width > 0 ? info.max_texture_width : 16384;
-    max_texture_h_ = info.max_texture_height > 0 ? info.max_texture_height : 16384;
+    if (software_) {
+      // The window's pixels in our memory (shared with the X server where it can), not a
+      // texture of a renderer made behind our back.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      surface_ = nullptr;
+      soft_ = sdl::SoftwarePicture{};
+      if (!bind_surface()) {
+        *why = sdl::renderer_failure(window_, SDL_GetError());
+        return false;
+      }
+    } else {
+      SDL_RendererInfo info{};
+      SDL_GetRendererInfo(renderer_, &info);
+      targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+      max_texture_w_ = info.max_texture_width > 0 ? info.max_texture_width : 16384;
+      max_texture_h_ = info.max_texture_height > 0 ? info.max_texture_height : 16384;
+    }
     set_window_icon(window_);
     SDL_ShowWindow(window_);
     return true;
@@ -400,11 +430,6 @@ class SdlBackend : public Backend {
     }
     static_cast<SdlBackend*>(user)->oversized_ = true;
     return 0;
-  }
-
-  static void use_software_renderer() {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
 
   // Vsync where the renderer offers it; the pacer rebases when a blocked present makes real time
@@ -434,8 +459,14 @@ class SdlBackend : public Backend {
     return false;
   }
 
-  // The streaming texture the frames go into, black until the first present.
+  // The streaming texture the frames go into, black until the first present. On the software
+  // path the window's picture starts black, and takes its size from the first frame.
   bool create_picture(int width, int height) {
+    if (software_) {
+      soft_ = sdl::SoftwarePicture{};
+      surface_ = nullptr;
+      return bind_surface();
+    }
     if (picture_ != nullptr) SDL_DestroyTexture(picture_);
     picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  width, height);
@@ -460,6 +491,10 @@ class SdlBackend : public Backend {
   // multiple of the picture at or above the output size, then linear down to the output. When
   // the output is an exact multiple the first step alone does it.
   void show_picture() {
+    if (software_) {
+      show_surface();
+      return;
+    }
     if (renderer_ == nullptr || picture_ == nullptr) return;
     if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) return;
     int ow = 0;
@@ -485,6 +520,75 @@ class SdlBackend : public Backend {
     }
     SDL_RenderCopy(renderer_, source, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+  }
+
+  // ---- The software path: our scaler into the window's framebuffer ----
+
+  // Takes the window's framebuffer, anew after a resize. When it is new, the bars and the
+  // whole picture are painted into it and *fresh says so.
+  bool bind_surface(bool* fresh = nullptr) {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (s == nullptr) return false;
+    // Sixteen colours of the EGA palette need a framebuffer of true colours.
+    if (SDL_ISPIXELFORMAT_INDEXED(s->format->format) || s->format->BitsPerPixel < 15) {
+      SDL_SetError("the window's framebuffer has %d bits per pixel", s->format->BitsPerPixel);
+      return false;
+    }
+    if (s == surface_ && s->pixels == surface_pixels_ && s->w == soft_.output_width() &&
+        s->h == soft_.output_height()) {
+      return true;
+    }
+    surface_ = s;
+    surface_pixels_ = s->pixels;
+    // A 32-bit 0x00RRGGBB framebuffer takes the scaler's pixels as they are; any other format
+    // gets them through a buffer of ours, converted rectangle by rectangle.
+    const Uint32 format = s->format->format;
+    direct_ = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+              s->pitch % 4 == 0;
+    if (direct_) {
+      staging_.clear();
+      soft_.set_output(static_cast<uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h);
+    } else {
+      staging_.assign(static_cast<std::size_t>(s->w) * s->h, 0);
+      soft_.set_output(staging_.data(), s->w, s->w, s->h);
+    }
+    if (fresh != nullptr) *fresh = true;
+    return true;
+  }
+
+  // Sends output rectangles of the picture to the window (all of it when none are given).
+  void send(const std::vector<FrameRect>& rects) {
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) return;
+    rects_.clear();
+    for (const FrameRect& r : rects) rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+    if (rects_.empty()) rects_.push_back(SDL_Rect{0, 0, surface_->w, surface_->h});
+    if (!direct_) {
+      for (const SDL_Rect& r : rects_) {
+        const int bpp = surface_->format->BytesPerPixel;
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888,
+                          staging_.data() + static_cast<std::ptrdiff_t>(r.y) * surface_->w + r.x,
+                          surface_->w * 4, surface_->format->format,
+                          static_cast<uint8_t*>(surface_->pixels) +
+                              static_cast<std::ptrdiff_t>(r.y) * surface_->pitch + r.x * bpp,
+                          surface_->pitch);
+      }
+    }
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+  }
+
+  void present_surface(const Frame& frame) {
+    bool fresh = false;
+    if (!bind_surface(&fresh)) return;
+    soft_.present(frame, &sent_);
+    if (fresh) sent_.clear();
+    if (fresh || !sent_.empty()) send(sent_);
+  }
+
+  // A resize, an expose, a restore: the whole picture again, rescaled when the size is new.
+  void show_surface() {
+    if (window_ == nullptr || !bind_surface()) return;
+    sent_.clear();
+    send(sent_);
   }
 
   bool ensure_target(int w, int h) {
@@ -591,6 +695,15 @@ class SdlBackend : public Backend {
   int picture_w_ = 0, picture_h_ = 0;
   int target_w_ = 0, target_h_ = 0;
   bool targets_ = false;
+  // The software path: the window's framebuffer and the picture scaled into it.
+  bool software_ = false;
+  SDL_Surface* surface_ = nullptr;
+  void* surface_pixels_ = nullptr;
+  bool direct_ = true;
+  sdl::SoftwarePicture soft_;
+  std::vector<uint32_t> staging_;
+  std::vector<FrameRect> sent_;
+  std::vector<SDL_Rect> rects_;
   int max_texture_w_ = 0, max_texture_h_ = 0;
   sdl::KeyboardReader reader_;
   std::vector<Keystroke> typed_;  // keystrokes of the events being handled
