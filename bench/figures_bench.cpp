@@ -10,7 +10,8 @@
 // SDL cannot do onto an 8-bit surface, so its text goes onto a 32-bit surface. Ours draws on page 1
 // while page 0 is shown, so the pacer ticks (every call still charges its emulated time, and every
 // sixtieth of an emulated second the pacer runs) but presents nothing: presenting is measured by
-// present_bench. The headless backend never sleeps; its hang guard is set out of reach.
+// present_bench. The headless backend never sleeps; its hang guard is set out of reach. The
+// "tracking:" rows set the change tracking a figure does against drawing the figure.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL2_gfxPrimitives.h>
@@ -178,6 +179,65 @@ void sdl(benchmark::State& st, SdlTarget& t, const std::vector<Fig>& figs, Draw&
   if (!t.drawn()) st.SkipWithError("nothing was drawn");
 }
 
+// The change tracking alone: the boxes figures mark, into the page's region, a hundred at a
+// time and then the region taken, as a present takes it at the walk's rate of some hundred
+// figures a refresh. Set against drawing the same figures, it shows what tracking adds to a
+// figure.
+template <class Fig, class Box>
+void tracking(benchmark::State& st, const std::vector<Fig>& figs, Box&& box) {
+  open_ours();
+  std::vector<raster::Rect> boxes;
+  for (const Fig& f : figs) boxes.push_back(box(f));
+  constexpr std::size_t kPerPresent = 100;
+  std::size_t i = 0;
+  for (auto _ : st) {
+    if (i + kPerPresent > boxes.size()) i = 0;
+    for (std::size_t k = i; k < i + kPerPresent; ++k) raster::g_state.touched(boxes[k]);
+    i += kPerPresent;
+    benchmark::DoNotOptimize(raster::g_state.changed[1].empty());
+    raster::g_state.changed[1].clear();
+  }
+  st.SetItemsProcessed(st.iterations() * static_cast<int64_t>(kPerPresent));
+}
+
+void walk_tracking() {
+  const auto lines = walk_lines(walk(), kCx, kCy);
+  const auto circles = walk_circles(walk(), kCx, kCy);
+  const auto ellipses = walk_ellipses(walk(), kCx, kCy);
+  using raster::Rect;
+  benchmark::RegisterBenchmark("tracking: walk line/ours", [lines](benchmark::State& st) {
+    tracking(st, lines, [](const LineArgs& a) {
+      return Rect{std::min(a.x0, a.x1), std::min(a.y0, a.y1), std::max(a.x0, a.x1),
+                  std::max(a.y0, a.y1)};
+    });
+  });
+  benchmark::RegisterBenchmark("tracking: walk line/figure", [lines](benchmark::State& st) {
+    open_ours();
+    ours(st, lines, [](const LineArgs& a) { line(a.x0, a.y0, a.x1, a.y1); });
+  });
+  benchmark::RegisterBenchmark("tracking: circle/ours", [circles](benchmark::State& st) {
+    tracking(st, circles, [](const CircleArgs& a) {
+      const int r = std::abs(a.r);
+      return Rect{a.x - r, a.y - r, a.x + r, a.y + r};
+    });
+  });
+  benchmark::RegisterBenchmark("tracking: circle/figure", [circles](benchmark::State& st) {
+    open_ours();
+    ours(st, circles, [](const CircleArgs& a) { circle(a.x, a.y, a.r); });
+  });
+  benchmark::RegisterBenchmark("tracking: filled ellipse/ours", [ellipses](benchmark::State& st) {
+    tracking(st, ellipses, [](const EllipseArgs& a) {
+      const int rx = std::abs(a.rx);
+      const int ry = std::abs(a.ry);
+      return Rect{a.x - rx, a.y - ry, a.x + rx, a.y + ry};
+    });
+  });
+  benchmark::RegisterBenchmark("tracking: filled ellipse/figure", [ellipses](benchmark::State& st) {
+    open_ours();
+    ours(st, ellipses, [](const EllipseArgs& a) { fillellipse(a.x, a.y, a.rx, a.ry); });
+  });
+}
+
 // ---- Registration -----------------------------------------------------------------------------
 
 // Ours and SDL2_gfx side by side over the same figures: `our_draw(fig)` through graphics.h on the
@@ -334,6 +394,7 @@ void text() {
 int main(int argc, char** argv) {
   using namespace qv::bench;
   walk_figures();
+  walk_tracking();
   pixels();
   bars(kBlock, kBlock, "bar 59x59");
   bars(341, 350, "bar 341x350");
@@ -343,5 +404,7 @@ int main(int argc, char** argv) {
                           {{"sdl2_gfx", 10.0, ">= 10x SDL2_gfx"},
                            {"sdl_blit", 10.0, ">= 10x SDL blit"},
                            {"memset", 0.5, "within 2x memset"},
-                           {"memcpy", 0.5, "within 2x memcpy"}});
+                           {"memcpy", 0.5, "within 2x memcpy"},
+                           // At least 20 times as fast as the figure: at most 5 % of its time.
+                           {"figure", 20.0, "tracking <= 5% of the figure"}});
 }

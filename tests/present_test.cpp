@@ -211,10 +211,11 @@ TEST_F(PresentTest, ChangedRectanglesFollowTheDrawing) {
   delay(20);
   line(10, 20, 30, 25);
   delay(20);
+  // The line's box, (10, 20) to (30, 25), in whole tiles of 16 x 16.
   ASSERT_EQ(hl->last_changed.size(), 1u);
   const FrameRect r = hl->last_changed[0];
-  EXPECT_TRUE(r.x == 10 && r.y == 20 && r.w == 21 && r.h == 6)
-      << "a line's box, got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  EXPECT_TRUE(r.x == 0 && r.y == 16 && r.w == 32 && r.h == 16)
+      << "got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
   const int presented = hl->frames_presented;
   setactivepage(1);
   bar(0, 0, 100, 100);
@@ -230,11 +231,14 @@ TEST_F(PresentTest, ChangedRectanglesFollowTheDrawing) {
   setpalette(3, 9);
   delay(20);
   EXPECT_TRUE(hl->last_changed.empty()) << "a palette change presents the whole frame";
-  // Many figures far apart still come to a few rectangles.
-  for (int i = 0; i < 100; ++i) putpixel((i * 37) % 640, (i * 53) % 480, 15);
+  // Tiles marked in adjacent rows with the same span come as one rectangle; the edge tiles are
+  // cut to the screen.
+  bar(600, 300, 639, 479);
   delay(20);
-  EXPECT_LE(hl->last_changed.size(), static_cast<std::size_t>(raster::Region::kMax));
-  EXPECT_GE(hl->last_changed.size(), 1u);
+  ASSERT_EQ(hl->last_changed.size(), 1u);
+  const FrameRect b = hl->last_changed[0];
+  EXPECT_TRUE(b.x == 592 && b.y == 288 && b.w == 48 && b.h == 192)
+      << "got " << b.x << "," << b.y << " " << b.w << "x" << b.h;
 }
 
 }  // namespace

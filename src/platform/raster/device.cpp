@@ -2,8 +2,10 @@
 // and the frame a present shows.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -26,55 +28,47 @@ std::string g_message;       // storage for grapherrormsg
 
 namespace {
 
-int64_t area(const Rect& r) {
-  return int64_t{r.right - r.left + 1} * (r.bottom - r.top + 1);
-}
-
-Rect hull(const Rect& a, const Rect& b) {
-  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
-}
-
-FrameRect g_changed[Region::kMax];  // the rectangles of the last visual_frame
+std::vector<Rect> g_rects;         // the rectangles of the last visual_frame
+std::vector<FrameRect> g_changed;  // and the same as the frame carries them
 
 }  // namespace
 
-void Region::add(const Rect& r) {
-  for (int i = 0; i < count_; ++i) {
-    Rect& e = rects_[i];
-    if (r.left >= e.left && r.right <= e.right && r.top >= e.top && r.bottom <= e.bottom) return;
-  }
-  // Merged where the hull of the two is no larger than both together and a small margin: the
-  // short strokes of a figure drawn next to each other become one rectangle.
-  constexpr int64_t kSlack = 256;
-  for (int i = 0; i < count_; ++i) {
-    const Rect h = hull(rects_[i], r);
-    if (area(h) <= area(rects_[i]) + area(r) + kSlack) {
-      rects_[i] = h;
-      return;
-    }
-  }
-  if (count_ < kMax) {
-    rects_[count_++] = r;
-    return;
-  }
-  int best = 0;
-  int64_t best_growth = INT64_MAX;
-  for (int i = 0; i < count_; ++i) {
-    const int64_t growth = area(hull(rects_[i], r)) - area(rects_[i]);
-    if (growth < best_growth) {
-      best_growth = growth;
-      best = i;
-    }
-  }
-  rects_[best] = hull(rects_[best], r);
+void Region::clear() {
+  std::fill(std::begin(rows_), std::end(rows_), 0);
 }
 
-void State::touched_page(int page, const Rect& r) {
-  const Rect on = r.intersect(screen());
-  if (on.empty()) return;
-  changed[page].add(on);
-  if (page == visual) clock::mark_changed();
+bool Region::empty() const {
+  return std::all_of(std::begin(rows_), std::end(rows_), [](uint64_t r) { return r == 0; });
+}
+
+void Region::rectangles(int width, int height, std::vector<Rect>* out) const {
+  out->clear();
+  // The rectangles ending at the row of tiles above, which a run of this row may extend.
+  std::size_t open_from = 0;
+  for (int ty = 0; ty * kTileH < height && ty < kRows; ++ty) {
+    const std::size_t open_to = out->size();
+    const int top = ty * kTileH;
+    const int bottom = std::min(top + kTileH, height) - 1;
+    uint64_t bits = rows_[ty];
+    while (bits != 0) {
+      const int first = std::countr_zero(bits);
+      const int run = std::countr_one(bits >> first);
+      bits = run + first >= 64 ? 0 : bits & ~((uint64_t{1} << (first + run)) - 1);
+      const int left = first * kTileW;
+      const int right = std::min((first + run) * kTileW, width) - 1;
+      bool extended = false;
+      for (std::size_t i = open_from; i < open_to && !extended; ++i) {
+        Rect& o = (*out)[i];
+        if (o.left == left && o.right == right && o.bottom == top - 1) {
+          o.bottom = bottom;
+          extended = true;
+        }
+      }
+      if (!extended) out->push_back(Rect{left, top, right, bottom});
+    }
+    // Rectangles not extended by this row are finished; only those reaching it stay open.
+    while (open_from < out->size() && (*out)[open_from].bottom < top) ++open_from;
+  }
 }
 
 void reset() {
@@ -87,18 +81,16 @@ void visual_frame(Frame* f, bool whole) {
   f->width = g_state.width;
   f->height = g_state.height;
   for (int i = 0; i < 16; ++i) f->rgb[i] = hardware_rgb(g_state.palette[i]);
-  const Region& region = g_state.changed[g_state.visual];
-  if (whole) {
-    f->changed = nullptr;
-    f->changed_count = 0;
-    return;
+  f->changed = nullptr;
+  f->changed_count = 0;
+  if (whole) return;
+  g_state.changed[g_state.visual].rectangles(g_state.width, g_state.height, &g_rects);
+  g_changed.clear();
+  for (const Rect& r : g_rects) {
+    g_changed.push_back(FrameRect{r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1});
   }
-  for (int i = 0; i < region.count(); ++i) {
-    const Rect& r = region[i];
-    g_changed[i] = FrameRect{r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1};
-  }
-  f->changed = g_changed;
-  f->changed_count = region.count();
+  f->changed = g_changed.data();
+  f->changed_count = static_cast<int>(g_changed.size());
 }
 
 void presented() {

@@ -3,10 +3,12 @@
 // the pieces the primitives share (plot, lines, fills). Platform-internal.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/internal.h"
 
 namespace qv::raster {
@@ -33,22 +35,35 @@ struct Rect {
   }
 };
 
-// The part of a page changed since it was last presented: a few rectangles. A new one that
-// overlaps or touches one already there is merged into it when that wastes little; when the
-// list is full it goes into the one it grows least. So a figure costs a handful of compares.
+// The part of a page changed since it was last presented, in tiles of 16 x 32 pixels: a bit
+// per tile, a 64-bit word per row of tiles. Marking a figure's box sets the bits of its tiles,
+// a few shifts and one OR per row of tiles it spans, with no search; at a present the marked
+// tiles come out as row spans merged into rectangles.
 class Region {
  public:
-  static constexpr int kMax = 8;
-  // r lies on the screen and is not empty.
-  void add(const Rect& r);
-  void clear() { count_ = 0; }
-  bool empty() const { return count_ == 0; }
-  int count() const { return count_; }
-  const Rect& operator[](int i) const { return rects_[i]; }
+  static constexpr int kTileW = 16, kShiftW = 4;
+  static constexpr int kTileH = 32, kShiftH = 5;
+  static constexpr int kRows = 2048 / kTileH;  // the tallest page with room to spare
+  // r lies on the screen and is not empty; the screen is at most 64 tiles wide.
+  void add(const Rect& r) {
+    const uint64_t bits =
+        (uint64_t{2} << (r.right >> kShiftW)) - (uint64_t{1} << (r.left >> kShiftW));
+    const int t0 = r.top >> kShiftH;
+    const int t1 = r.bottom >> kShiftH;
+    // Most figures span at most two rows of tiles: those take two ORs and no branch, the row
+    // past a figure's own getting none of its bits.
+    rows_[t0] |= bits;
+    rows_[t0 + 1] |= t0 < t1 ? bits : 0;
+    for (int ty = t0 + 2; ty <= t1; ++ty) rows_[ty] |= bits;
+  }
+  void clear();
+  bool empty() const;
+  // The marked tiles as rectangles cut to a width x height screen: each row of tiles gives
+  // its runs, and a run just like one in the row above extends that one downwards.
+  void rectangles(int width, int height, std::vector<Rect>* out) const;
 
  private:
-  Rect rects_[kMax];
-  int count_ = 0;
+  uint64_t rows_[kRows + 1] = {};  // room for add's second row at the last one
 };
 
 struct TextSettings {
@@ -89,7 +104,12 @@ struct State {
   // Drawing changed the rectangle r (screen coordinates, any part of it may lie off the screen)
   // of the active page; on the page being shown that changes the picture.
   void touched(const Rect& r) { touched_page(active, r); }
-  void touched_page(int page, const Rect& r);
+  void touched_page(int page, const Rect& r) {
+    const Rect on = r.intersect(screen());
+    if (on.empty()) return;
+    changed[page].add(on);
+    if (page == visual) clock::mark_changed();
+  }
 };
 
 extern State g_state;
