@@ -211,10 +211,10 @@ TEST_F(PresentTest, ChangedRectanglesFollowTheDrawing) {
   delay(20);
   line(10, 20, 30, 25);
   delay(20);
-  // The line's box, (10, 20) to (30, 25), in whole tiles of 16 x 16.
+  // The line's box, (10, 20) to (30, 25), in whole tiles of 16 x 32.
   ASSERT_EQ(hl->last_changed.size(), 1u);
   const FrameRect r = hl->last_changed[0];
-  EXPECT_TRUE(r.x == 0 && r.y == 16 && r.w == 32 && r.h == 16)
+  EXPECT_TRUE(r.x == 0 && r.y == 0 && r.w == 32 && r.h == 32)
       << "got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
   const int presented = hl->frames_presented;
   setactivepage(1);
