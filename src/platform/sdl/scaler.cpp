@@ -11,6 +11,10 @@
 #include <climits>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/sdl/frame_argb.h"
 
 namespace qv::sdl {
@@ -26,6 +30,31 @@ inline uint32_t mix(uint32_t p0, uint32_t p1, int w) {
   const uint32_t ag =
       ((((p0 >> 8) & 0xFF00FFu) * w0 + ((p1 >> 8) & 0xFF00FFu) * w1) >> 7) & 0xFF00FFu;
   return rb | ag << 8;
+}
+
+// Two rows mixed pixel by pixel, w/128 of the second, as mix() does; four pixels at a time
+// where SSE2 is there (every x86-64 processor).
+void mix_rows(const uint32_t* p0, const uint32_t* p1, int w, uint32_t* out, int n) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i w0 = _mm_set1_epi16(static_cast<int16_t>(128 - w));
+  const __m128i w1 = _mm_set1_epi16(static_cast<int16_t>(w));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i));
+    const __m128i lo =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), w0),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), w1)),
+                       7);
+    const __m128i hi =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), w0),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), w1)),
+                       7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) out[i] = mix(p0[i], p1[i], w);
 }
 
 FrameRect clipped(const FrameRect& r, int w, int h) {
@@ -61,6 +90,7 @@ Scaler::Axis Scaler::make_axis(int src, int dst) {
   // The first output pixel's centre in the multiple (half a step, rounded), less half a pixel,
   // so that a position's integer part is the left tap and its fraction the right tap's weight.
   int64_t fp = (step + 1) / 2 - (1 << 15);
+  bool all_halves = true;
   for (int i = 0; i < dst; ++i, fp += step) {
     int64_t ua = 0;
     int64_t ub = 0;
@@ -84,11 +114,14 @@ Scaler::Axis Scaler::make_axis(int src, int dst) {
     ax.a[i] = a;
     ax.b[i] = b;
     ax.w[i] = frac;
+    if (frac != 0) ax.blended.push_back(i);
+    all_halves = all_halves && a == i / 2 && frac == 0;
     for (int s = a; s <= b; ++s) {
       ax.first[s] = std::min(ax.first[s], i);
       ax.last[s] = std::max(ax.last[s], i);
     }
   }
+  ax.doubled = all_halves;
   return ax;
 }
 
@@ -123,13 +156,33 @@ FrameRect Scaler::reach(const FrameRect& r) const {
   return FrameRect{picture_.x + x0, picture_.y + y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// Every output pixel of the span first takes its first tap, a plain gather; then those with a
+// second tap are mixed where the two differ (figures leave long runs of one colour, so they
+// mostly do not).
 void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) const {
+#ifdef __SSE2__
+  // Twice as wide, as in a window twice the page's width: four pixels become eight in two
+  // stores.
+  if (x_.doubled) {
+    int x = x0;
+    if ((x & 1) != 0 && x < x1) *out++ = row[x++ >> 1];
+    for (; x + 8 <= x1; x += 8, out += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (x >> 1)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(v, v));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi32(v, v));
+    }
+    for (; x < x1; ++x) *out++ = row[x >> 1];
+    return;
+  }
+#endif
   const int* a = x_.a.data();
-  const int* b = x_.b.data();
-  const int* w = x_.w.data();
-  for (int x = x0; x < x1; ++x) {
-    const uint32_t p = row[a[x]];
-    *out++ = w[x] == 0 ? p : mix(p, row[b[x]], w[x]);
+  for (int x = x0; x < x1; ++x) out[x - x0] = row[a[x]];
+  const auto from = std::lower_bound(x_.blended.begin(), x_.blended.end(), x0);
+  for (auto it = from; it != x_.blended.end() && *it < x1; ++it) {
+    const int x = *it;
+    const uint32_t p0 = row[a[x]];
+    const uint32_t p1 = row[x_.b[x]];
+    if (p0 != p1) out[x - x0] = mix(p0, p1, x_.w[x]);
   }
 }
 
@@ -164,7 +217,7 @@ void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pi
       continue;
     }
     const uint32_t* bottom = row_of(y_.b[y], 1);
-    for (int i = 0; i < in.w; ++i) dst[i] = mix(top[i], bottom[i], wy);
+    mix_rows(top, bottom, wy, dst, in.w);
   }
 }
 

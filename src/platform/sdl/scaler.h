@@ -39,6 +39,8 @@ class Scaler {
     std::vector<int> a, b;
     std::vector<int> w;
     std::vector<int> first, last;
+    std::vector<int> blended;  // the output indices whose weight is not 0, in order
+    bool doubled = false;      // every output pixel is source pixel i / 2, no mixing
   };
   static Axis make_axis(int src, int dst);
   void horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) const;
