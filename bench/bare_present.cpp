@@ -1,10 +1,11 @@
 // bare_present.cpp: the floor that scripts/measure sets the program against. A bare SDL program
-// that does what the program's window must do at the least: a 1280 x 960 window with the same
-// renderer, a streaming 640 x 480 texture filled with a new frame (a plain copy) and presented
-// 60 times a second, sleeping in between, events taken in. Whatever this costs under a display
-// server, the program cannot cost less.
+// that presents a whole new picture every refresh in the plainest way SDL offers: a window
+// (1280 x 960 unless told otherwise) with a renderer (SDL's software renderer with framebuffer
+// acceleration off, as scripts/measure runs it), a streaming 640 x 480 texture filled with a
+// new frame (a plain copy), stretched over the window and presented 60 times a second,
+// sleeping in between, events taken in.
 //
-// Usage: bare_present [seconds] (default 10).
+// Usage: bare_present [seconds] [width height] (default 10 s, 1280 x 960).
 
 #include <SDL.h>
 #include <time.h>
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int kPictureW = 640;
 constexpr int kPictureH = 480;
-constexpr int kWindowW = 1280;
-constexpr int kWindowH = 960;
 constexpr int64_t kRefreshNs = 1'000'000'000 / 60;
 
 int64_t monotonic_ns() {
@@ -41,12 +40,18 @@ void sleep_until(int64_t ns) {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+  const int window_w = argc > 3 ? std::atoi(argv[2]) : 1280;
+  const int window_h = argc > 3 ? std::atoi(argv[3]) : 960;
+  if (window_w <= 0 || window_h <= 0) {
+    std::fprintf(stderr, "bare_present: the window size must be two positive numbers\n");
+    return 1;
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "bare_present: %s\n", SDL_GetError());
     return 1;
   }
   SDL_Window* window = SDL_CreateWindow("bare present", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, kWindowW, kWindowH, 0);
+                                        SDL_WINDOWPOS_CENTERED, window_w, window_h, 0);
   SDL_Renderer* renderer =
       window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
   if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, 0);
