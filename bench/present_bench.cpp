@@ -15,10 +15,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "effects/effects.h"
 #include "platform/backend.h"
+#include "platform/graphics.h"
+#include "platform/headless/headless.h"
 #include "platform/raster/raster.h"
 #include "platform/sdl/frame_argb.h"
 #include "platform/sdl/scaler.h"
@@ -102,33 +107,49 @@ void register_whole(int height, int ow, int oh) {
   register_rgb_memcpy(kind, ow, oh);
 }
 
-// A refresh of the walk: the tiles around a few figures at each of its four images, boxes of
-// 64 x 64 pixels a quarter of the screen from the centre.
-void register_walk_refresh(int height, int ow, int oh) {
-  const std::string kind = "walk refresh 640x" + std::to_string(height) + " to " +
-                           std::to_string(ow) + "x" + std::to_string(oh);
-  benchmark::RegisterBenchmark((kind + "/ours").c_str(), [height, ow, oh](benchmark::State& st) {
-    const auto page = picture(640, height);
-    Frame f = frame_of(page, 640, height);
-    std::vector<uint32_t> window(static_cast<std::size_t>(ow) * oh);
-    sdl::SoftwarePicture p;
-    p.set_output(window.data(), ow, ow, oh);
-    std::vector<FrameRect> sent;
-    p.present(f, &sent);
-    const int cx = 319;
-    const int cy = height / 2 - 1;
-    const FrameRect changed[] = {{cx + 144, cy + 64, 64, 64},
-                                 {cx - 208, cy + 64, 64, 64},
-                                 {cx + 144, cy - 128, 64, 64},
-                                 {cx - 208, cy - 128, 64, 64}};
-    f.changed = changed;
-    f.changed_count = 4;
-    for (auto _ : st) {
-      p.present(f, &sent);
-      benchmark::ClobberMemory();
-    }
-    st.SetItemsProcessed(st.iterations());
-  });
+// Refreshes of the real walk in a draw mode: the program's frame step on the headless backend,
+// each present taken into the window's picture at ow x oh. An item is one refresh, the drawing
+// of its frames included; "src px" counts the changed page pixels a refresh carries.
+void register_walk(int16_t mode, int dmode, const char* name, int ow, int oh) {
+  const std::string kind = std::string("walk ") + name + " " +
+                           (mode == VGAHI ? "640x480" : "640x350") + " to " + std::to_string(ow) +
+                           "x" + std::to_string(oh);
+  benchmark::RegisterBenchmark(
+      (kind + "/ours").c_str(), [mode, dmode, ow, oh](benchmark::State& st) {
+        headless::Headless& h = headless::install();
+        h.time_limit_ns = std::numeric_limits<int64_t>::max();
+        std::vector<uint32_t> window(static_cast<std::size_t>(ow) * oh);
+        sdl::SoftwarePicture p;
+        p.set_output(window.data(), ow, ow, oh);
+        std::vector<FrameRect> sent;
+        int64_t presents = 0;
+        int64_t changed = 0;
+        h.on_present = [&](const Frame& f) {
+          p.present(f, &sent);
+          ++presents;
+          if (f.changed == nullptr) return;
+          for (int i = 0; i < f.changed_count; ++i)
+            changed += int64_t{f.changed[i].w} * f.changed[i].h;
+        };
+        int16_t driver = VGA;
+        int16_t m = mode;
+        initgraph(&driver, &m, "");
+        EffectState s;
+        start_loop(s);
+        s.dmode = static_cast<int16_t>(dmode);
+        // The walk under way, past the first whole present.
+        while (presents < 30) frame_step(s);
+        presents = 0;
+        changed = 0;
+        for (auto _ : st) {
+          const int64_t before = presents;
+          while (presents == before) frame_step(s);
+        }
+        st.SetItemsProcessed(st.iterations());
+        st.counters["src px"] = static_cast<double>(changed) / static_cast<double>(presents);
+        h.on_present = nullptr;
+        closegraph();
+      });
   register_rgb_memcpy(kind, ow, oh);
 }
 
@@ -145,8 +166,11 @@ int main(int argc, char** argv) {
     register_whole(height, 1282, 962);
     register_whole(height, 1920, 1080);
   }
-  register_walk_refresh(350, 1280, 960);
-  register_walk_refresh(480, 1280, 960);
+  for (const auto& size : {std::pair{1280, 960}, std::pair{1282, 962}, std::pair{1440, 1080}}) {
+    register_walk(qv::VGAHI, 1, "lines", size.first, size.second);
+    register_walk(qv::VGAMED, 1, "lines", size.first, size.second);
+    register_walk(qv::VGAHI, 3, "arcs", size.first, size.second);
+  }
   // At most three memcpys of the frame: at least a third of memcpy's rate.
   return run_with_summary(argc, argv,
                           {{"rgb_memcpy", 1.0 / 3.0, "<= 3 memcpys of the page's frame", "convert"},

@@ -11,8 +11,9 @@
 #include <climits>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QV_HAVE_SSSE3_SCALER 1
 #endif
 
 #include "platform/sdl/frame_argb.h"
@@ -33,10 +34,10 @@ inline uint32_t mix(uint32_t p0, uint32_t p1, int w) {
 }
 
 // Two rows mixed pixel by pixel, w/128 of the second, as mix() does; four pixels at a time
-// where SSE2 is there (every x86-64 processor).
+// on x86 processors (SSE2 is in every x86-64 one).
 void mix_rows(const uint32_t* p0, const uint32_t* p1, int w, uint32_t* out, int n) {
   int i = 0;
-#ifdef __SSE2__
+#if defined(QV_HAVE_SSSE3_SCALER) && defined(__SSE2__)
   const __m128i w0 = _mm_set1_epi16(static_cast<int16_t>(128 - w));
   const __m128i w1 = _mm_set1_epi16(static_cast<int16_t>(w));
   const __m128i zero = _mm_setzero_si128();
@@ -136,7 +137,35 @@ void Scaler::configure(int sw, int sh, int ow, int oh) {
   }
   x_ = make_axis(sw, picture_.w);
   y_ = make_axis(sh, picture_.h);
+  make_blocks(sw);
   for (auto& r : rows_) r.resize(picture_.w);
+}
+
+void Scaler::make_blocks(int src) {
+  blocks_.clear();
+  const int n = picture_.w / 4;
+  if (src < 4) return;
+  blocks_.resize(n);
+  for (int j = 0; j < n; ++j) {
+    Block& k = blocks_[j];
+    // Four pixels loaded from base on stay within the row.
+    k.base = std::min(x_.a[4 * j], src - 4);
+    for (int l = 0; l < 4; ++l) {
+      const int i = 4 * j + l;
+      const int fa = x_.a[i] - k.base;
+      const int fb = x_.b[i] - k.base;
+      // A window smaller than the page skips source pixels: its taps spread too far.
+      if (fa < 0 || fa > 3 || fb < 0 || fb > 3) {
+        blocks_.clear();
+        return;
+      }
+      for (int c = 0; c < 4; ++c) {
+        k.first[4 * l + c] = static_cast<uint8_t>(4 * fa + c);
+        k.second[4 * l + c] = static_cast<uint8_t>(4 * fb + c);
+        k.w[4 * l + c] = static_cast<int16_t>(x_.w[i]);
+      }
+    }
+  }
 }
 
 FrameRect Scaler::reach(const FrameRect& r) const {
@@ -159,8 +188,60 @@ FrameRect Scaler::reach(const FrameRect& r) const {
 // Every output pixel of the span first takes its first tap, a plain gather; then those with a
 // second tap are mixed where the two differ (figures leave long runs of one colour, so they
 // mostly do not).
+void Scaler::horizontal_scalar(const uint32_t* row, int x0, int x1, uint32_t* out) const {
+  const int* a = x_.a.data();
+  for (int x = x0; x < x1; ++x) out[x - x0] = row[a[x]];
+  const auto from = std::lower_bound(x_.blended.begin(), x_.blended.end(), x0);
+  for (auto it = from; it != x_.blended.end() && *it < x1; ++it) {
+    const int x = *it;
+    const uint32_t p0 = row[a[x]];
+    const uint32_t p1 = row[x_.b[x]];
+    if (p0 != p1) out[x - x0] = mix(p0, p1, x_.w[x]);
+  }
+}
+
+#ifdef QV_HAVE_SSSE3_SCALER
+namespace {
+
+bool has_ssse3() {
+  static const bool yes = __builtin_cpu_supports("ssse3");
+  return yes;
+}
+
+// Blocks j0 .. j1 - 1 of a row: each channel is p0 + (p1 - p0) * w / 128, worked out as
+// (128 p0 + (p1 - p0) w) >> 7, which is what mix() computes, in 16-bit lanes.
+template <class Block>
+__attribute__((target("ssse3"))) void blocks_ssse3(const uint32_t* row, const Block* blocks, int j0,
+                                                   int j1, uint32_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int j = j0; j < j1; ++j, out += 4) {
+    const Block& k = blocks[j];
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k.base));
+    const __m128i p0 =
+        _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.first)));
+    const __m128i p1 =
+        _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.second)));
+    const __m128i wlo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.w));
+    const __m128i whi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.w + 8));
+    const __m128i lo0 = _mm_unpacklo_epi8(p0, zero);
+    const __m128i hi0 = _mm_unpackhi_epi8(p0, zero);
+    const __m128i lo = _mm_srli_epi16(
+        _mm_add_epi16(_mm_slli_epi16(lo0, 7),
+                      _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(p1, zero), lo0), wlo)),
+        7);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_add_epi16(_mm_slli_epi16(hi0, 7),
+                      _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(p1, zero), hi0), whi)),
+        7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+  }
+}
+
+}  // namespace
+#endif
+
 void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) const {
-#ifdef __SSE2__
+#if defined(QV_HAVE_SSSE3_SCALER) && defined(__SSE2__)
   // Twice as wide, as in a window twice the page's width: four pixels become eight in two
   // stores.
   if (x_.doubled) {
@@ -175,15 +256,19 @@ void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) cons
     return;
   }
 #endif
-  const int* a = x_.a.data();
-  for (int x = x0; x < x1; ++x) out[x - x0] = row[a[x]];
-  const auto from = std::lower_bound(x_.blended.begin(), x_.blended.end(), x0);
-  for (auto it = from; it != x_.blended.end() && *it < x1; ++it) {
-    const int x = *it;
-    const uint32_t p0 = row[a[x]];
-    const uint32_t p1 = row[x_.b[x]];
-    if (p0 != p1) out[x - x0] = mix(p0, p1, x_.w[x]);
+#ifdef QV_HAVE_SSSE3_SCALER
+  if (!blocks_.empty() && has_ssse3()) {
+    const int j0 = (x0 + 3) / 4;
+    const int j1 = std::min(x1 / 4, static_cast<int>(blocks_.size()));
+    if (j0 < j1) {
+      horizontal_scalar(row, x0, 4 * j0, out);
+      blocks_ssse3(row, blocks_.data(), j0, j1, out + (4 * j0 - x0));
+      horizontal_scalar(row, 4 * j1, x1, out + (4 * j1 - x0));
+      return;
+    }
   }
+#endif
+  horizontal_scalar(row, x0, x1, out);
 }
 
 void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pitch,

@@ -42,12 +42,22 @@ class Scaler {
     std::vector<int> blended;  // the output indices whose weight is not 0, in order
     bool doubled = false;      // every output pixel is source pixel i / 2, no mixing
   };
+  // Four output pixels of a row at a time: they take their taps from four source pixels from
+  // `base` on, picked by byte shuffles, and mix with their own weights per channel.
+  struct Block {
+    int base;
+    uint8_t first[16], second[16];  // shuffles of the four source pixels' bytes
+    int16_t w[16];                  // each output channel's weight of its second tap
+  };
   static Axis make_axis(int src, int dst);
+  void make_blocks(int src);
   void horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) const;
+  void horizontal_scalar(const uint32_t* row, int x0, int x1, uint32_t* out) const;
 
   int ow_ = 0, oh_ = 0;
   FrameRect picture_{0, 0, 0, 0};
   Axis x_, y_;
+  std::vector<Block> blocks_;  // for outputs 4j .. 4j + 3 of a row; empty where they do not fit
   mutable std::vector<uint32_t> rows_[2];  // horizontally scaled source rows, for scale()
 };
 
