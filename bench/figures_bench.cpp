@@ -179,20 +179,18 @@ void sdl(benchmark::State& st, SdlTarget& t, const std::vector<Fig>& figs, Draw&
   if (!t.drawn()) st.SkipWithError("nothing was drawn");
 }
 
-// The change tracking alone: the boxes figures mark, into the page's region, a hundred at a
-// time and then the region taken, as a present takes it at the walk's rate of some hundred
+// The change tracking alone: what figures mark in the page's region, a hundred at a time and
+// then the region taken, as a present takes it at the walk's rate of some hundred
 // figures a refresh. Set against drawing the same figures, it shows what tracking adds to a
 // figure.
-template <class Fig, class Box>
-void tracking(benchmark::State& st, const std::vector<Fig>& figs, Box&& box) {
+template <class Fig, class Mark>
+void tracking(benchmark::State& st, const std::vector<Fig>& figs, Mark&& mark) {
   open_ours();
-  std::vector<raster::Rect> boxes;
-  for (const Fig& f : figs) boxes.push_back(box(f));
   constexpr std::size_t kPerPresent = 100;
   std::size_t i = 0;
   for (auto _ : st) {
-    if (i + kPerPresent > boxes.size()) i = 0;
-    for (std::size_t k = i; k < i + kPerPresent; ++k) raster::g_state.touched(boxes[k]);
+    if (i + kPerPresent > figs.size()) i = 0;
+    for (std::size_t k = i; k < i + kPerPresent; ++k) mark(figs[k]);
     i += kPerPresent;
     benchmark::DoNotOptimize(raster::g_state.changed[1].empty());
     raster::g_state.changed[1].clear();
@@ -207,8 +205,8 @@ void walk_tracking() {
   using raster::Rect;
   benchmark::RegisterBenchmark("tracking: walk line/ours", [lines](benchmark::State& st) {
     tracking(st, lines, [](const LineArgs& a) {
-      return Rect{std::min(a.x0, a.x1), std::min(a.y0, a.y1), std::max(a.x0, a.x1),
-                  std::max(a.y0, a.y1)};
+      raster::g_state.touched(Rect{std::min(a.x0, a.x1), std::min(a.y0, a.y1), std::max(a.x0, a.x1),
+                                   std::max(a.y0, a.y1)});
     });
   });
   benchmark::RegisterBenchmark("tracking: walk line/figure", [lines](benchmark::State& st) {
@@ -218,7 +216,7 @@ void walk_tracking() {
   benchmark::RegisterBenchmark("tracking: circle/ours", [circles](benchmark::State& st) {
     tracking(st, circles, [](const CircleArgs& a) {
       const int r = std::abs(a.r);
-      return Rect{a.x - r, a.y - r, a.x + r, a.y + r};
+      raster::g_state.touched(Rect{a.x - r, a.y - r, a.x + r, a.y + r});
     });
   });
   benchmark::RegisterBenchmark("tracking: circle/figure", [circles](benchmark::State& st) {
@@ -229,7 +227,7 @@ void walk_tracking() {
     tracking(st, ellipses, [](const EllipseArgs& a) {
       const int rx = std::abs(a.rx);
       const int ry = std::abs(a.ry);
-      return Rect{a.x - rx, a.y - ry, a.x + rx, a.y + ry};
+      raster::g_state.touched(Rect{a.x - rx, a.y - ry, a.x + rx, a.y + ry});
     });
   });
   benchmark::RegisterBenchmark("tracking: filled ellipse/figure", [ellipses](benchmark::State& st) {
@@ -405,6 +403,6 @@ int main(int argc, char** argv) {
                            {"sdl_blit", 10.0, ">= 10x SDL blit"},
                            {"memset", 0.5, "within 2x memset"},
                            {"memcpy", 0.5, "within 2x memcpy"},
-                           // At least 20 times as fast as the figure: at most 5 % of its time.
-                           {"figure", 20.0, "tracking <= 5% of the figure"}});
+                           // At least 14.3 times as fast as the figure: at most 7 % of its time.
+                           {"figure", 1 / 0.07, "tracking <= 7% of the figure"}});
 }

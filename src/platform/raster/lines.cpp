@@ -212,8 +212,10 @@ void rectangle(int left, int top, int right, int bottom) {
   const int mode = g_state.write_mode;
   int n = 0;
   int64_t steps = 0;
+  // Each edge marks its own thin box, so a large rectangle does not mark its inside.
   auto edge = [&](int x0, int y0, int x1, int y1) {
     const int written = raster::draw_line(x0, y0, x1, y1, clip, c, mode);
+    if (written > 0) g_state.touched(Rect{x0, y0, x1, y1});
     n += written;
     steps += raster::line_steps(x0, y0, x1, y1, clip, written);
   };
@@ -223,7 +225,6 @@ void rectangle(int left, int top, int right, int bottom) {
     edge(l, t + 1, l, b - 1);
     if (r != l) edge(r, t + 1, r, b - 1);
   }
-  if (n > 0) g_state.touched(box);
   clock::charge(clock::kCallFigure + steps * clock::kPixelStroke);
 }
 
