@@ -28,6 +28,7 @@
 #include "platform/sdl/frame_argb.h"
 #include "platform/sdl/scaler.h"
 #include "ratio_report.h"
+#include "shell/shell.h"
 #include "walk_figures.h"
 
 namespace qv::bench {
@@ -134,6 +135,7 @@ void register_walk(int16_t mode, int dmode, const char* name, int ow, int oh) {
         int16_t driver = VGA;
         int16_t m = mode;
         initgraph(&driver, &m, "");
+        take_screen();
         EffectState s;
         start_loop(s);
         s.dmode = static_cast<int16_t>(dmode);

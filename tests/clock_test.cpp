@@ -138,7 +138,7 @@ TEST_F(ClockTest, PresentsOnlyWhenThePictureOrPaletteChanged) {
   };
   const Step steps[] = {
       {"a pixel on the shown page", [] { putpixel(5, 5, 4); }, 1},
-      {"the same pixel again", [] { putpixel(5, 5, 4); }, 1},
+      {"the same pixel again, which changes nothing", [] { putpixel(5, 5, 4); }, 0},
       {"a line on the hidden page",
        [] {
          setactivepage(1);

@@ -204,41 +204,51 @@ TEST_F(PresentTest, IncrementalPresentsEqualAFullPresent) {
   }
 }
 
-// What a present carries: the rectangles a figure drew in, the whole frame after a palette
-// change or a page switch, and nothing from the page not shown.
+// The rectangles of the last present, as "x,y wxh" joined by spaces; "whole" when the whole
+// frame changed.
+std::string last_changed(const headless::Headless& h) {
+  if (h.last_changed.empty()) return "whole";
+  std::string out;
+  for (const FrameRect& r : h.last_changed) {
+    if (!out.empty()) out += " ";
+    out += std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
+           std::to_string(r.h);
+  }
+  return out;
+}
+
+// What a present carries: the blocks of 8 x 8 pixels a figure changed, the whole frame after a
+// palette change or a page switch, nothing for the page not shown, and no present at all when
+// what was drawn is gone again by the refresh.
 TEST_F(PresentTest, ChangedRectanglesFollowTheDrawing) {
   open_graphics(VGA, VGAHI);
   delay(20);
+  // From (10, 20) to (30, 25) the line steps down a row every four columns: rows 20..23 over
+  // columns 10..24 (the tie at 24 stays on row 23), rows 24 and 25 over 25..30.
   line(10, 20, 30, 25);
   delay(20);
-  // The line's box, (10, 20) to (30, 25), in whole tiles of 16 x 32.
-  ASSERT_EQ(hl->last_changed.size(), 1u);
-  const FrameRect r = hl->last_changed[0];
-  EXPECT_TRUE(r.x == 0 && r.y == 0 && r.w == 32 && r.h == 32)
-      << "got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
-  const int presented = hl->frames_presented;
+  EXPECT_EQ(last_changed(*hl), "8,16 24x8 24,24 8x8");
+  int presented = hl->frames_presented;
   setactivepage(1);
   bar(0, 0, 100, 100);
   delay(20);
   EXPECT_EQ(hl->frames_presented, presented) << "drawing on the hidden page presents nothing";
   setvisualpage(1);
   delay(20);
-  EXPECT_TRUE(hl->last_changed.empty()) << "a page switch presents the whole frame";
-  setactivepage(1);
-  circle(300, 200, 10);
-  delay(20);
-  EXPECT_EQ(hl->last_changed.size(), 1u);
+  EXPECT_EQ(last_changed(*hl), "whole") << "a page switch";
   setpalette(3, 9);
   delay(20);
-  EXPECT_TRUE(hl->last_changed.empty()) << "a palette change presents the whole frame";
-  // Tiles marked in adjacent rows with the same span come as one rectangle; the edge tiles are
-  // cut to the screen.
+  EXPECT_EQ(last_changed(*hl), "whole") << "a palette change";
+  // Blocks in adjacent rows with the same span come as one rectangle.
   bar(600, 300, 639, 479);
   delay(20);
-  ASSERT_EQ(hl->last_changed.size(), 1u);
-  const FrameRect b = hl->last_changed[0];
-  EXPECT_TRUE(b.x == 592 && b.y == 288 && b.w == 48 && b.h == 192)
-      << "got " << b.x << "," << b.y << " " << b.w << "x" << b.h;
+  EXPECT_EQ(last_changed(*hl), "600,296 40x184");
+  setwritemode(XOR_PUT);
+  presented = hl->frames_presented;
+  line(100, 100, 200, 150);
+  line(100, 100, 200, 150);
+  delay(20);
+  EXPECT_EQ(hl->frames_presented, presented) << "a line drawn and erased in XOR presents nothing";
 }
 
 }  // namespace

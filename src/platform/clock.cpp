@@ -68,10 +68,11 @@ void tick() {
 
   if (g_dirty && raster::state().open) {
     Frame f;
-    raster::visual_frame(&f, g_whole);
-    b.present(f);
+    if (raster::visual_frame(&f, g_whole)) {
+      b.present(f);
+      stats::presented();
+    }
     raster::presented();
-    stats::presented();
     g_dirty = false;
     g_whole = false;
   }

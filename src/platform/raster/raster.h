@@ -149,9 +149,11 @@ void fill_rect(const Rect& area, uint8_t c);
 // blanks it all. A cell is 8 pixels wide and 14 (350 lines) or 16 (480 lines) high.
 void scroll_cells(int top_row, int left_col, int bottom_row, int right_col, int rows, int fill);
 
-// Fills the frame handed to the backend at a present: the page being shown, with its changed
-// rectangles, or all of it when `whole`. The rectangles stay valid until presented().
-void visual_frame(Frame* f, bool whole);
+// Fills the frame handed to the backend at a present: the page being shown, with the
+// rectangles that changed since the last one, or all of it when `whole`. The rectangles stay
+// valid until presented(). Returns false when, all told, nothing changed (a figure drawn and
+// erased again in XOR between two refreshes), so that there is nothing to present.
+bool visual_frame(Frame* f, bool whole);
 // The frame of visual_frame has been shown: the page's changes are taken.
 void presented();
 
