@@ -132,7 +132,8 @@ void PresentTest::run(int16_t mode, const Size& start, const std::vector<Size>& 
         bar(cx(), cy(), cx(), cy());
         break;
       case 8:
-        putpixel(cx(), cy(), pick(0, 15));
+        // Now and then a scatter of points all over, as the pixel bursts make.
+        for (int n = pick(0, 9) == 0 ? 300 : 1; n > 0; --n) putpixel(cx(), cy(), pick(0, 15));
         break;
       case 9: {
         const int x = pick(0, mx - 40);
@@ -243,6 +244,11 @@ TEST_F(PresentTest, ChangedRectanglesFollowTheDrawing) {
   bar(600, 300, 639, 479);
   delay(20);
   EXPECT_EQ(last_changed(*hl), "600,296 40x184");
+  // Points scattered all over come as each row of blocks from its first to its last changed
+  // block, not as a rectangle per point.
+  for (int i = 0; i < 400; ++i) putpixel((i * 37) % 640, (i * 53) % 480, 15);
+  delay(20);
+  EXPECT_LE(hl->last_changed.size(), 60u);
   setwritemode(XOR_PUT);
   presented = hl->frames_presented;
   line(100, 100, 200, 150);

@@ -91,6 +91,7 @@ void tiles_to_rects(const uint64_t* rows, int words, int tile_w, int tile_h, int
 // 8 x 8 pixels that differ from it are handed on: a figure marks its box, but draws far fewer
 // pixels, and a walk's figures at one place mark many tiles they barely touch.
 constexpr int kBlock = 8;
+constexpr std::size_t kMostRects = 64;  // rectangles a present hands on, as a rule
 std::vector<uint8_t> g_shown;
 std::vector<uint64_t> g_blocks;  // a bit per block that differs, rows of `g_block_words` words
 int g_block_words = 0;
@@ -160,6 +161,23 @@ bool visual_frame(Frame* f, bool whole) {
   g_blocks.assign(static_cast<std::size_t>(block_rows) * g_block_words, 0);
   for (const Rect& r : g_rects) compare_blocks(f->pixels, r);
   tiles_to_rects(g_blocks.data(), g_block_words, kBlock, kBlock, f->width, f->height, &g_rects);
+  if (g_rects.size() > kMostRects) {
+    // Blocks scattered all over (a scatter of points) would make thousands of rectangles, each
+    // sent on its own: each row of blocks is then taken from its first changed block to its
+    // last.
+    const int columns = (f->width + kBlock - 1) / kBlock;
+    for (int by = 0; by < block_rows; ++by) {
+      uint64_t* row = g_blocks.data() + static_cast<std::ptrdiff_t>(by) * g_block_words;
+      const int first = next_bit(row, g_block_words, 0, columns, true);
+      if (first == columns) continue;
+      int last = first;
+      for (int x = first; x < columns; x = next_bit(row, g_block_words, x + 1, columns, true)) {
+        last = x;
+      }
+      for (int x = first; x <= last; ++x) row[x >> 6] |= uint64_t{1} << (x & 63);
+    }
+    tiles_to_rects(g_blocks.data(), g_block_words, kBlock, kBlock, f->width, f->height, &g_rects);
+  }
   g_changed.clear();
   for (const Rect& r : g_rects) {
     g_changed.push_back(FrameRect{r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1});

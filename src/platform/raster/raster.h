@@ -3,7 +3,6 @@
 // the pieces the primitives share (plot, lines, fills). Platform-internal.
 #pragma once
 
-#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +37,8 @@ struct Rect {
 // The part of a page changed since it was last presented, in tiles of 16 x 32 pixels: a bit
 // per tile, a 64-bit word per row of tiles. Marking a figure's box sets the bits of its tiles,
 // a few shifts and one OR per row of tiles it spans, with no search; at a present the marked
-// tiles come out as row spans merged into rectangles.
+// tiles come out as row spans merged into rectangles, within which visual_frame hands on only
+// the blocks that differ from the last present.
 class Region {
  public:
   static constexpr int kTileW = 16, kShiftW = 4;
