@@ -75,6 +75,7 @@ void PresentTest::run(int16_t mode, const Size& start, const std::vector<Size>& 
   picture.set_output(window.data(), size.w, size.w, size.h);
   std::vector<uint8_t> shown;  // the page at the previous present
   std::vector<FrameRect> sent;
+  bool attached = true;  // whether the picture has an output
   int presents = 0;
   int partial = 0;
   std::string failure;
@@ -89,7 +90,7 @@ void PresentTest::run(int16_t mode, const Size& start, const std::vector<Size>& 
     picture.present(f, &sent);
     ++presents;
     if (f.changed != nullptr) ++partial;
-    if (failure.empty() && window != full_present(f, size.w, size.h)) {
+    if (failure.empty() && attached && window != full_present(f, size.w, size.h)) {
       failure = "window differs from a full present after present " + std::to_string(presents);
     }
   };
@@ -176,11 +177,17 @@ void PresentTest::run(int16_t mode, const Size& start, const std::vector<Size>& 
                              pick(0, 15));
         break;
       case 17:
-        if (pick(0, 8) == 0) {
-          size = sizes[static_cast<std::size_t>(pick(0, static_cast<int>(sizes.size()) - 1))];
-          window.assign(static_cast<std::size_t>(size.w) * size.h, 0);
-          picture.set_output(window.data(), size.w, size.w, size.h);
+        if (pick(0, 8) != 0) break;
+        if (attached && pick(0, 3) == 0) {
+          // No framebuffer for a while (a window too large to draw): frames still count.
+          picture.set_output(nullptr, 0, 0, 0);
+          attached = false;
+          break;
         }
+        size = sizes[static_cast<std::size_t>(pick(0, static_cast<int>(sizes.size()) - 1))];
+        window.assign(static_cast<std::size_t>(size.w) * size.h, 0);
+        picture.set_output(window.data(), size.w, size.w, size.h);
+        attached = true;
         break;
       default:
         delay(static_cast<uint16_t>(pick(0, 40)));

@@ -527,8 +527,18 @@ class SdlBackend : public Backend {
   // Takes the window's framebuffer, anew after a resize. When it is new, the bars and the
   // whole picture are painted into it and *fresh says so.
   bool bind_surface(bool* fresh = nullptr) {
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
-    if (s == nullptr) return false;
+    // A window larger than the largest side (made so from outside, until the pump takes it
+    // back) gets no framebuffer: its size in bytes would not even fit SDL's arithmetic.
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_Surface* s = w <= kMaxSide && h <= kMaxSide ? SDL_GetWindowSurface(window_) : nullptr;
+    if (s == nullptr) {
+      // Frames still go into the picture, to be shown whole once there is a framebuffer.
+      surface_ = nullptr;
+      soft_.set_output(nullptr, 0, 0, 0);
+      return false;
+    }
     // Sixteen colours of the EGA palette need a framebuffer of true colours.
     if (SDL_ISPIXELFORMAT_INDEXED(s->format->format) || s->format->BitsPerPixel < 15) {
       SDL_SetError("the window's framebuffer has %d bits per pixel", s->format->BitsPerPixel);
@@ -578,8 +588,9 @@ class SdlBackend : public Backend {
 
   void present_surface(const Frame& frame) {
     bool fresh = false;
-    if (!bind_surface(&fresh)) return;
+    const bool bound = bind_surface(&fresh);
     soft_.present(frame, &sent_);
+    if (!bound) return;
     if (fresh) sent_.clear();
     if (fresh || !sent_.empty()) send(sent_);
   }
