@@ -380,7 +380,7 @@ REGS scroll_regs(int al, int ch, int cl, int dh, int dl, int bh) {
   return r;
 }
 
-TEST_F(ConsoleTest, BiosScrollMovesWholeCharacterRows) {
+TEST_F(ConsoleTest, ScrollMovesWholeCharacterRows) {
   struct Case {
     const char* name;
     int16_t mode;
@@ -435,7 +435,7 @@ TEST_F(ConsoleTest, BiosScrollMovesWholeCharacterRows) {
   EXPECT_EQ(px(639, 349), 0);
 }
 
-TEST_F(ConsoleTest, BiosScrollActsOnTheShownPageAndOnlyForFunction6) {
+TEST_F(ConsoleTest, ScrollActsOnTheShownPageAndOnlyForFunction6) {
   open_graphics(VGA, VGAMED);
   setactivepage(1);
   stripe_rows();
