@@ -1,5 +1,5 @@
 # What `cmake --install` puts in place, below CMAKE_INSTALL_PREFIX (a distribution's paths:
-# games/ for the binary, section 6 for the manual): the program, its manual page, the desktop
+# games/ for the binary, man/man6 for the manual): the program, its manual page, the desktop
 # entry, the icon theme's PNGs, the AppStream metadata, and the licence with the font's
 # acknowledgement. Included by CMakeLists.txt after the targets are defined.
 

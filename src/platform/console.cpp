@@ -203,9 +203,10 @@ int scanf(const char* fmt, int16_t* value) {
   }
   bool any_digit = false;
   int32_t v = 0;  // stops growing once past the 16-bit range
-  for (; ch >= '0' && ch <= '9'; next()) {
+  while (ch >= '0' && ch <= '9') {
     any_digit = true;
     if (v <= 32768) v = v * 10 + (ch - '0');
+    next();
   }
   while (ch != EOF && ch != '\n') next();
   stats::answered();

@@ -74,13 +74,13 @@ appstreamcli validate --no-net "$metainfo" >"$WORK/appstream" 2>&1 ||
   fail "appstreamcli: $(cat "$WORK/appstream")"
 grep -q "<release version=\"$VERSION\"" "$metainfo" || fail "metadata is not at version $VERSION"
 
-log "the manual page: section 6, the version, no formatting warnings"
+log "the manual page: man6, the version, no formatting warnings"
 man_page="$share/man/man6/quorvane.6.gz"
 MANWIDTH=80 man --warnings -l "$man_page" >"$WORK/man.txt" 2>"$WORK/man.err" ||
   fail "man cannot show the page"
 [ ! -s "$WORK/man.err" ] || fail "man warns: $(cat "$WORK/man.err")"
 zcat "$man_page" | grep -q "^\.TH QUORVANE 6 .*\"quorvane $VERSION\"" ||
-  fail "the page is not in section 6 at version $VERSION"
+  fail "the page is not a man6 page at version $VERSION"
 for want in "What type of display\?" photosensitive SDL_VIDEODRIVER \
   SDL_AUDIODRIVER "EXIT STATUS" "Esc" "Alt\+Enter"; do
   grep -Eq "$want" "$WORK/man.txt" || fail "the manual page does not mention '$want'"

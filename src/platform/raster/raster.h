@@ -157,6 +157,9 @@ bool visual_frame(Frame* f, bool whole);
 // The frame of visual_frame has been shown: the page's changes are taken.
 void presented();
 
+// Drops the copy of the last presented page: the next present shows the whole frame.
+void forget_presented();
+
 // Back to the state before initgraph.
 void reset();
 

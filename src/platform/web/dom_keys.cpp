@@ -95,7 +95,7 @@ Key position_of(std::string_view code) {
 // The characters a key types on a US layout, unshifted and shifted: what Ctrl+Alt with that key
 // still gives there. Letters are left out: a letter is never AltGr's own character.
 struct UsKey {
-  std::string_view code;
+  std::string_view code;  // the key's KeyboardEvent.code name ("Period" is the . key)
   char plain;
   char shifted;
 };

@@ -1,0 +1,178 @@
+// Change tracking: the tiles each page has marked since it was last presented, and the frame a
+// present shows, with the rectangles where it differs from the last present.
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "platform/raster/raster.h"
+
+namespace qv::raster {
+
+namespace {
+
+std::vector<Rect> g_rects;         // the rectangles of the last visual_frame
+std::vector<FrameRect> g_changed;  // and the same as the frame carries them
+
+}  // namespace
+
+void Region::clear() {
+  std::fill(std::begin(rows_), std::end(rows_), 0);
+}
+
+bool Region::empty() const {
+  return std::all_of(std::begin(rows_), std::end(rows_), [](uint64_t r) { return r == 0; });
+}
+
+namespace {
+
+// The first set (or, with `set` false, clear) bit at or after `from` in a row of bits held in
+// `words` 64-bit words; `limit` when there is none before it.
+int next_bit(const uint64_t* row, int words, int from, int limit, bool set) {
+  for (int w = from >> 6; w < words && (w << 6) < limit; ++w) {
+    uint64_t v = set ? row[w] : ~row[w];
+    if (w == from >> 6) v &= ~uint64_t{0} << (from & 63);
+    if (v != 0) return std::min((w << 6) + std::countr_zero(v), limit);
+  }
+  return limit;
+}
+
+// Rows of tile bits as rectangles cut to a width x height screen: each row of tiles gives its
+// runs, and a run just like one in the row above extends that one downwards.
+void tiles_to_rects(const uint64_t* rows, int words, int tile_w, int tile_h, int width, int height,
+                    std::vector<Rect>* out) {
+  out->clear();
+  const int columns = (width + tile_w - 1) / tile_w;
+  // The rectangles ending at the row of tiles above, which a run of this row may extend.
+  std::size_t open_from = 0;
+  for (int ty = 0; ty * tile_h < height; ++ty) {
+    const uint64_t* row = rows + static_cast<std::ptrdiff_t>(ty) * words;
+    const std::size_t open_to = out->size();
+    const int top = ty * tile_h;
+    const int bottom = std::min(top + tile_h, height) - 1;
+    for (int x = next_bit(row, words, 0, columns, true); x < columns;) {
+      const int end = next_bit(row, words, x, columns, false);
+      const int left = x * tile_w;
+      const int right = std::min(end * tile_w, width) - 1;
+      bool extended = false;
+      for (std::size_t i = open_from; i < open_to && !extended; ++i) {
+        Rect& o = (*out)[i];
+        if (o.left == left && o.right == right && o.bottom == top - 1) {
+          o.bottom = bottom;
+          extended = true;
+        }
+      }
+      if (!extended) out->push_back(Rect{left, top, right, bottom});
+      x = next_bit(row, words, end, columns, true);
+    }
+    // Rectangles not extended by this row are finished; only those reaching it stay open.
+    while (open_from < out->size() && (*out)[open_from].bottom < top) ++open_from;
+  }
+}
+
+// The page as the backend was last given it. Within the tiles marked since, only the blocks of
+// 8 x 8 pixels that differ from it are handed on: a figure marks its box, but draws far fewer
+// pixels, and a walk's figures at one place mark many tiles they barely touch.
+constexpr int kBlock = 8;
+constexpr std::size_t kMostRects = 64;  // rectangles a present hands on, as a rule
+std::vector<uint8_t> g_shown;
+std::vector<uint64_t> g_blocks;  // a bit per block that differs, rows of `g_block_words` words
+int g_block_words = 0;
+
+// Finds the blocks within r (tile-aligned, on the screen) that differ from g_shown, marks
+// them and takes them into g_shown.
+void compare_blocks(const uint8_t* page, const Rect& r) {
+  const int w = g_state.width;
+  const int h = g_state.height;
+  for (int by = r.top / kBlock; by <= r.bottom / kBlock; ++by) {
+    const int y0 = by * kBlock;
+    const int y1 = std::min(y0 + kBlock, h);
+    uint64_t* bits = g_blocks.data() + static_cast<std::ptrdiff_t>(by) * g_block_words;
+    for (int bx = r.left / kBlock; bx <= r.right / kBlock; ++bx) {
+      const int x0 = bx * kBlock;
+      const std::size_t n = static_cast<std::size_t>(std::min(x0 + kBlock, w) - x0);
+      bool differs = false;
+      for (int y = y0; y < y1 && !differs; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * w + x0;
+        if (n == kBlock) {
+          uint64_t a = 0;
+          uint64_t b = 0;
+          std::memcpy(&a, page + at, kBlock);
+          std::memcpy(&b, g_shown.data() + at, kBlock);
+          differs = a != b;
+        } else {
+          differs = std::memcmp(page + at, g_shown.data() + at, n) != 0;
+        }
+      }
+      if (!differs) continue;
+      bits[bx >> 6] |= uint64_t{1} << (bx & 63);
+      for (int y = y0; y < y1; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * w + x0;
+        std::memcpy(g_shown.data() + at, page + at, n);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void Region::rectangles(int width, int height, std::vector<Rect>* out) const {
+  tiles_to_rects(rows_, 1, kTileW, kTileH, width, std::min(height, kRows * kTileH), out);
+}
+
+void forget_presented() {
+  g_shown.clear();
+}
+
+bool visual_frame(Frame* f, bool whole) {
+  f->pixels = g_state.pages[g_state.visual].data();
+  f->width = g_state.width;
+  f->height = g_state.height;
+  for (int i = 0; i < 16; ++i) f->rgb[i] = hardware_rgb(g_state.palette[i]);
+  f->changed = nullptr;
+  f->changed_count = 0;
+  const std::size_t size = static_cast<std::size_t>(f->width) * f->height;
+  if (whole || g_shown.size() != size) {
+    g_shown.assign(f->pixels, f->pixels + size);
+    return true;
+  }
+  g_state.changed[g_state.visual].rectangles(g_state.width, g_state.height, &g_rects);
+  const int block_rows = (f->height + kBlock - 1) / kBlock;
+  g_block_words = ((f->width + kBlock - 1) / kBlock + 63) / 64;
+  g_blocks.assign(static_cast<std::size_t>(block_rows) * g_block_words, 0);
+  for (const Rect& r : g_rects) compare_blocks(f->pixels, r);
+  tiles_to_rects(g_blocks.data(), g_block_words, kBlock, kBlock, f->width, f->height, &g_rects);
+  if (g_rects.size() > kMostRects) {
+    // Blocks scattered all over (a scatter of points) would make thousands of rectangles, each
+    // sent on its own: each row of blocks is then taken from its first changed block to its
+    // last.
+    const int columns = (f->width + kBlock - 1) / kBlock;
+    for (int by = 0; by < block_rows; ++by) {
+      uint64_t* row = g_blocks.data() + static_cast<std::ptrdiff_t>(by) * g_block_words;
+      const int first = next_bit(row, g_block_words, 0, columns, true);
+      if (first == columns) continue;
+      int last = first;
+      for (int x = first; x < columns; x = next_bit(row, g_block_words, x + 1, columns, true)) {
+        last = x;
+      }
+      for (int x = first; x <= last; ++x) row[x >> 6] |= uint64_t{1} << (x & 63);
+    }
+    tiles_to_rects(g_blocks.data(), g_block_words, kBlock, kBlock, f->width, f->height, &g_rects);
+  }
+  g_changed.clear();
+  for (const Rect& r : g_rects) {
+    g_changed.push_back(FrameRect{r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1});
+  }
+  f->changed = g_changed.data();
+  f->changed_count = static_cast<int>(g_changed.size());
+  return !g_changed.empty();
+}
+
+void presented() {
+  g_state.changed[g_state.visual].clear();
+}
+
+}  // namespace qv::raster
