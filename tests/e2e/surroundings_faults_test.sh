@@ -48,6 +48,13 @@ timed_wait_program() {
   ELAPSED=$(printf '%d.%03d' $(((t1 - t0) / 1000000000)) $((((t1 - t0) / 1000000) % 1000)))
 }
 
+# Whether the running program ignores SIGPIPE (signal 13: bit 12 of SigIgn).
+expect_sigpipe_ignored() {
+  local mask
+  mask=$(awk '/^SigIgn:/ { print $2 }' "/proc/$PROG_PID/status" 2>/dev/null || echo 0)
+  (((0x${mask:-0} >> 12) & 1)) || fail "$1: SIGPIPE is not ignored while the window is open"
+}
+
 # The walk started: answer 3, the window, 1 to close the help window.
 start_walk() {
   start_program 3 "$@"
@@ -67,6 +74,9 @@ for try in 1 2 3 4 5 6; do
   name="window's client killed, try $try"
   log "$name"
   start_walk
+  # A write into the dead connection must fail, not end the program by SIGPIPE (status 141,
+  # nothing said). Which write comes first is a race, so the disposition is checked as well.
+  expect_sigpipe_ignored "$name"
   xdotool windowkill "$W"
   timed_wait_program 5
   expect_status "$name" 1

@@ -103,6 +103,31 @@ class QuitSignals {
   Saved saved_[3] = {{SIGINT, {}}, {SIGTERM, {}}, {SIGHUP, {}}};
 };
 
+// While the video system runs, a write into the X connection after its other end has gone
+// (the server killed, the window's client killed) must fail with an error, so that the X
+// library finds the connection broken and ends the program with its message (see
+// surroundings.h); SIGPIPE's default action would end it at once, silently, with status 141.
+class BrokenPipeIgnored {
+ public:
+  void ignore() {
+    if (ignoring_) return;
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGPIPE, &sa, &old_);
+    ignoring_ = true;
+  }
+  void restore() {
+    if (!ignoring_) return;
+    sigaction(SIGPIPE, &old_, nullptr);
+    ignoring_ = false;
+  }
+
+ private:
+  bool ignoring_ = false;
+  struct sigaction old_ {};
+};
+
 // ---- Tone -------------------------------------------------------------------------------------
 
 constexpr int kSampleRate = 48000;
@@ -207,9 +232,11 @@ class SdlBackend : public Backend {
   bool has_display() override {
     if (video_) return true;
     if (!no_display_.empty()) return false;
+    broken_pipe_.ignore();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       const std::string why = SDL_GetError();
       no_display_ = sdl::display_failure(why.empty() ? "the video system would not start" : why);
+      broken_pipe_.restore();
       return false;
     }
     // Without a window system SDL quietly falls back to drivers that show nothing.
@@ -218,6 +245,7 @@ class SdlBackend : public Backend {
     if ((name == "offscreen" || name == "dummy") && !asked_for(name)) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       no_display_ = sdl::display_failure("no window system answered; is DISPLAY set?");
+      broken_pipe_.restore();
       return false;
     }
     sdl::watch_display_connection();
@@ -263,6 +291,7 @@ class SdlBackend : public Backend {
     software_ = false;
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_ = false;
+    broken_pipe_.restore();
   }
 
   // Where no GPU renders, our scaler redoes the changed rectangles in the window's own pixels
@@ -720,6 +749,7 @@ class SdlBackend : public Backend {
   std::vector<Keystroke> typed_;  // keystrokes of the events being handled
   bool quit_pending_ = false;
   QuitSignals signals_;
+  BrokenPipeIgnored broken_pipe_;
   sdl::HeldKeys held_keys_;
   bool skip_text_ = false;  // the text events of a held key's key-down
   bool oversized_ = false;  // the window was made larger than kMaxSide
