@@ -1,13 +1,15 @@
 # The stroked fonts: the Hershey "Roman triplex" glyphs of Debian's hershey-fonts-data, and the
 # single-stroke "Roman simplex" glyphs that stand in for them where triplex text is too small for
-# its strokes to be told apart. Both are built into the binary so that nothing is looked up at
-# run time. At build time each font file becomes a generated C++ source holding its bytes; the
-# rasteriser's own reader parses them at the first text call.
+# its strokes to be told apart, with the grave accent of "Roman complex" (simplex draws it as a
+# quote turned round, which at that size cannot be told from an apostrophe). All are built into
+# the binary so that nothing is looked up at run time. At build time each font file becomes a
+# generated C++ source holding its bytes; the rasteriser's own reader parses them at the first
+# text call.
 #
 # Included by CMakeLists.txt, this file sets up the generation steps and names their outputs
-# QV_TRIPLEX_SOURCE and QV_SIMPLEX_SOURCE, which the platform library compiles. Run with
-# `cmake -P`, it is one step: it reads QV_FONT_IN and writes QV_FONT_OUT, naming the bytes
-# kQV_FONT_NAMEFontFile.
+# QV_TRIPLEX_SOURCE, QV_SIMPLEX_SOURCE and QV_COMPLEX_SOURCE, which the platform library
+# compiles. Run with `cmake -P`, it is one step: it reads QV_FONT_IN and writes QV_FONT_OUT,
+# naming the bytes kQV_FONT_NAMEFontFile.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   file(READ "${QV_FONT_IN}" hex HEX)
@@ -53,5 +55,8 @@ set(QV_TRIPLEX_FONT "/usr/share/hershey-fonts/rowmant.jhf" CACHE FILEPATH
     "The Hershey Roman triplex font file (Debian package hershey-fonts-data)")
 set(QV_SIMPLEX_FONT "/usr/share/hershey-fonts/rowmans.jhf" CACHE FILEPATH
     "The Hershey Roman simplex font file (Debian package hershey-fonts-data)")
+set(QV_COMPLEX_FONT "/usr/share/hershey-fonts/timesr.jhf" CACHE FILEPATH
+    "The Hershey Roman complex font file (Debian package hershey-fonts-data)")
 qv_font(Triplex "${QV_TRIPLEX_FONT}")
 qv_font(Simplex "${QV_SIMPLEX_FONT}")
+qv_font(Complex "${QV_COMPLEX_FONT}")

@@ -245,6 +245,12 @@ TEST_F(TextTest, KeyListSizeDrawsLookAlikesApart) {
       {"S", {"..######", ".#.....#", "..#.....", "...#####", ".......#", ".#.....#", "..######"}},
       {"e", {"........", "........", "...####.", "..#...##", ".#######", "..#....#", "...####."}},
       {"a", {"........", "........", "...#####", "..#....#", ".#.....#", "..#....#", "...#####"}},
+      // The capital I has serifs; the lower-case l is a bare stem.
+      {"I", {".####...", "...#....", "...#....", "...#....", "...#....", "...#....", ".####..."}},
+      {"l", {"...#....", "...#....", "...#....", "...#....", "...#....", "...#....", "...#...."}},
+      // The grave accent slants down to the right; the apostrophe hangs from a blot.
+      {"`", {".##.....", "..##....", "....#...", "........", "........", "........", "........"}},
+      {"'", {"..##....", "..##....", "..#.....", "........", "........", "........", "........"}},
   };
   for (int16_t mode : {VGAMED, VGAHI}) {
     SCOPED_TRACE(mode == VGAMED ? "640 x 350" : "640 x 480");
@@ -256,7 +262,8 @@ TEST_F(TextTest, KeyListSizeDrawsLookAlikesApart) {
       cleardevice();
       outtextxy(0, 0, k.text);
       EXPECT_EQ(picture(8, 7), k.rows) << k.text;
-      EXPECT_EQ(lit_box().bottom, 6) << k.text << " sits on the baseline";
+      const Box b = lit_box();
+      EXPECT_TRUE(b.right < 8 && b.bottom < 7) << k.text << " has pixels outside its picture";
     }
   }
 }

@@ -8,11 +8,14 @@
 
 namespace qv::raster {
 
-// The bytes of rowmant.jhf and rowmans.jhf, generated at build time by cmake/font.cmake.
+// The bytes of rowmant.jhf, rowmans.jhf and timesr.jhf, generated at build time by
+// cmake/font.cmake.
 extern const unsigned char kTriplexFontFile[];
 extern const std::size_t kTriplexFontFileSize;
 extern const unsigned char kSimplexFontFile[];
 extern const std::size_t kSimplexFontFileSize;
+extern const unsigned char kComplexFontFile[];
+extern const std::size_t kComplexFontFileSize;
 
 namespace {
 
@@ -77,11 +80,57 @@ std::unique_ptr<StrokedFont> load_builtin(std::string_view file) {
   return font;
 }
 
+const StrokedGlyph& glyph_of(const StrokedFont& font, char ch) {
+  return font.glyphs[static_cast<unsigned char>(ch) - StrokedFont::kFirst];
+}
+
+// The vertices of a character's glyph.
+std::vector<StrokePoint> strokes_of(const StrokedFont& font, char ch) {
+  const StrokedGlyph& g = glyph_of(font, ch);
+  const auto first = font.points.begin() + g.first;
+  return std::vector<StrokePoint>(first, first + g.count);
+}
+
+// The strokes of a character's glyph that run straight across from one vertex to the next:
+// the serif bars of a capital.
+std::vector<StrokePoint> bars_of(const StrokedFont& font, char ch) {
+  const std::vector<StrokePoint> all = strokes_of(font, ch);
+  std::vector<StrokePoint> bars;
+  for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+    const bool two_vertices = i + 2 == all.size() || all[i + 2].pen_up;
+    if (all[i].pen_up && !all[i + 1].pen_up && two_vertices && all[i].y == all[i + 1].y) {
+      bars.push_back(all[i]);
+      bars.push_back(all[i + 1]);
+    }
+  }
+  return bars;
+}
+
+// Gives a character of *font the strokes and the advance given. The vertices go to the end of
+// the font's list, so that each glyph's vertices stay together.
+void set_glyph(StrokedFont* font, char ch, const std::vector<StrokePoint>& strokes, int advance) {
+  StrokedGlyph& g = font->glyphs[static_cast<unsigned char>(ch) - StrokedFont::kFirst];
+  g.first = static_cast<uint32_t>(font->points.size());
+  g.count = static_cast<uint32_t>(strokes.size());
+  g.advance = advance;
+  font->points.insert(font->points.end(), strokes.begin(), strokes.end());
+}
+
+// Simplex, with two glyphs changed so that they keep apart from their look-alikes at the small
+// size: the grave accent is complex's short slant down to the right (simplex's is an
+// apostrophe turned round, and the two fall into the same blot), and the capital I gets the
+// triplex serif bars (a bare stem is the lower-case l).
 std::unique_ptr<StrokedFont> load_small_text_font() {
   static const std::unique_ptr<StrokedFont> triplex = load_builtin(triplex_font_file());
+  const std::unique_ptr<StrokedFont> complex = load_builtin(complex_font_file());
   std::unique_ptr<StrokedFont> font = load_builtin(simplex_font_file());
-  if (!triplex || !font) return nullptr;
+  if (!triplex || !complex || !font) return nullptr;
+  set_glyph(font.get(), '`', strokes_of(*complex, '`'), glyph_of(*complex, '`').advance);
   fit_metrics(*triplex, font.get());
+  std::vector<StrokePoint> capital_i = strokes_of(*font, 'I');
+  const std::vector<StrokePoint> serifs = bars_of(*triplex, 'I');
+  capital_i.insert(capital_i.end(), serifs.begin(), serifs.end());
+  set_glyph(font.get(), 'I', capital_i, glyph_of(*font, 'I').advance);
   return font;
 }
 
@@ -201,6 +250,10 @@ void fit_metrics(const StrokedFont& metrics, StrokedFont* font) {
 
 std::string_view simplex_font_file() {
   return std::string_view(reinterpret_cast<const char*>(kSimplexFontFile), kSimplexFontFileSize);
+}
+
+std::string_view complex_font_file() {
+  return std::string_view(reinterpret_cast<const char*>(kComplexFontFile), kComplexFontFileSize);
 }
 
 const StrokedFont* small_text_font() {

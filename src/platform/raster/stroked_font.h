@@ -61,9 +61,13 @@ void fit_metrics(const StrokedFont& metrics, StrokedFont* font);
 // The text of the simplex font file built into the binary.
 std::string_view simplex_font_file();
 
+// The text of the complex font file built into the binary.
+std::string_view complex_font_file();
+
 // The single-stroke simplex glyphs, fitted to the triplex font's metrics: the strokes that small
-// triplex text is drawn with, where its three strokes a stem would fall into one blot. Null
-// when either font cannot be had.
+// triplex text is drawn with, where its three strokes a stem would fall into one blot. Two of
+// them are changed to keep apart from their look-alikes: the grave accent is complex's, and
+// the capital I has the triplex serif bars. Null when a font cannot be had.
 const StrokedFont* small_text_font();
 
 // Makes the built-in font unavailable (false) or available again (true), as if its data could
