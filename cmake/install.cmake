@@ -16,7 +16,7 @@ install(FILES ${CMAKE_BINARY_DIR}/man/quorvane.6 DESTINATION ${CMAKE_INSTALL_MAN
 install(FILES data/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/data/org.quorvane.quorvane.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-foreach(size 16 32 48 64 128 256)
+foreach(size IN LISTS QV_ICON_SIZES)
   install(FILES ${QV_ICON_DIR}/${size}x${size}/quorvane.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()

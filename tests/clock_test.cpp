@@ -19,7 +19,6 @@ namespace qv::test {
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
-constexpr int64_t kSecond = 1'000 * kMs;
 
 double seconds_since(int64_t start_ns) {
   return static_cast<double>(headless::now_ns() - start_ns) / static_cast<double>(kSecond);

@@ -155,13 +155,12 @@ TEST(DomKeys, TheWindowAndThePageAgree) {
       {SDLK_SLASH, SDL_SCANCODE_SLASH, "Slash", "/", "/"},
       {SDLK_SPACE, SDL_SCANCODE_SPACE, "Space", " ", " "},
   };
-  static std::vector<std::string> names;  // keeps the generated names' storage
-  names.reserve(64);
+  std::vector<std::string> names;  // keeps the generated names' storage
+  names.reserve(64);               // more than all of them: no name moves
   for (int i = 0; i < 12; ++i) {
     names.push_back("F" + std::to_string(i + 1));
-    all.push_back({i < 10 ? SDLK_F1 + i : (i == 10 ? SDLK_F11 : SDLK_F12),
-                   static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i), names.back().c_str(),
-                   names.back().c_str(), ""});
+    all.push_back({SDLK_F1 + i, static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i),
+                   names.back().c_str(), names.back().c_str(), ""});
   }
   static const char* kDigits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
   for (int i = 0; i < 10; ++i) {

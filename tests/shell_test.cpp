@@ -211,7 +211,6 @@ TEST_F(ShellTest, EscOnTheHelpEndsTheRunAfterOneFrameWithThePartingText) {
 // status 0. The keys come once the help window is drawn; the request some time into what they
 // start.
 TEST_F(ShellTest, AQuitRequestEndsTheRunWithinARefreshWhateverRuns) {
-  constexpr int64_t kSecond = 1'000'000'000;
   struct Case {
     const char* name;
     std::string keys;  // typed at 1 s

@@ -33,7 +33,6 @@ constexpr int kEllipseFrames = 25;
 constexpr int kLineFrames = 150;
 // The square taken from the picture: this many pixels on each side of the centre.
 constexpr int kReach = 175;
-constexpr int kSizes[] = {16, 32, 48, 64, 128, 256};
 constexpr int kWindowIconSize = 64;
 
 // An image of 8-bit RGBA pixels.
@@ -157,13 +156,23 @@ bool write_source(const std::filesystem::path& path, const Image& im) {
 
 }  // namespace
 
+// The PNG sizes come from the build, which installs the same list.
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: quorvane_icon PNG_DIR WINDOW_ICON_SOURCE\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: quorvane_icon PNG_DIR WINDOW_ICON_SOURCE SIZE...\n");
     return 2;
   }
+  std::vector<int> sizes;
+  for (int i = 3; i < argc; ++i) {
+    const int size = std::atoi(argv[i]);
+    if (size < 1 || size > 1024) {
+      std::fprintf(stderr, "quorvane_icon: no icon size \"%s\"\n", argv[i]);
+      return 2;
+    }
+    sizes.push_back(size);
+  }
   const Image picture = draw_walk();
-  for (int size : kSizes) {
+  for (int size : sizes) {
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
     const std::filesystem::path dir = std::filesystem::path(argv[1]) / name;
     std::filesystem::create_directories(dir);

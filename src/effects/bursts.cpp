@@ -89,13 +89,11 @@ void PutPixels() {
 }
 
 void GetPixels() {
-  if (!scatter_has_room()) {
-    reseed_from_clock();
-    return;
+  if (scatter_has_room()) {
+    srand(static_cast<unsigned>(pixelseed));
+    // The same draws as the scatter, its colour drawn too but not used.
+    for (int i = 0; i < pixelnum; ++i) put_mirrored(next_scatter_point(), 0);
   }
-  srand(static_cast<unsigned>(pixelseed));
-  // The same draws as the scatter, its colour drawn too but not used.
-  for (int i = 0; i < pixelnum; ++i) put_mirrored(next_scatter_point(), 0);
   reseed_from_clock();
 }
 

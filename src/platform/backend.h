@@ -4,9 +4,11 @@
 // Each build's entry point installs its backend before the program runs. Platform-internal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/internal.h"
@@ -60,6 +62,13 @@ struct Frame {
   const FrameRect* changed = nullptr;
   int changed_count = 0;
 };
+
+// The rectangles of a frame to redo: its changed ones, or `whole` (the whole frame) alone when
+// it names none.
+inline std::span<const FrameRect> changed_rects(const Frame& f, const FrameRect& whole) {
+  if (f.changed == nullptr) return {&whole, 1};
+  return {f.changed, static_cast<std::size_t>(f.changed_count)};
+}
 
 class Backend {
  public:

@@ -20,7 +20,7 @@ constexpr uint8_t kF1Scan = 59;
 constexpr uint8_t kShiftF1 = 84;
 constexpr uint8_t kCtrlF1 = 94;
 constexpr uint8_t kAltF1 = 104;
-// F12 and its shifted forms, which only the enhanced keyboard has.
+// F12 and its Shift, Ctrl and Alt forms, whose codes lie apart from F1..F10's.
 constexpr uint8_t kF12Scan = 134, kShiftF12 = 136, kCtrlF12 = 138, kAltF12 = 140;
 // Alt+1 .. Alt+0 on the number row, then Alt+- and Alt+=.
 constexpr uint8_t kAlt1 = 120;

@@ -60,18 +60,17 @@ finish() {
 
 # Starts Xvfb on a display number that the server itself finds free (-displayfd: it writes the
 # number once it is ready), so that the tests run beside other X servers, and exports DISPLAY.
-# The screen is 1280x1024 unless a size is given (WxH).
+# The screen is 1280x1024 at 24 bits per pixel unless a size (WxH) and a depth are given.
 start_xvfb() {
-  local size=${1:-1280x1024} n="" i
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+  local size=${1:-1280x1024} depth=${2:-24} n="" i
+  : >"$WORK/xvfb-display"
+  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset \
     3>"$WORK/xvfb-display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for i in $(seq 200); do
     # The number comes with a newline; until that is there the server is not ready.
-    if [ "$(tail -c 1 "$WORK/xvfb-display" 2>/dev/null | od -An -c | tr -d ' ')" = '\n' ]; then
-      n=$(tr -d '\n' <"$WORK/xvfb-display")
-      break
-    fi
+    if IFS= read -r n <"$WORK/xvfb-display"; then break; fi
+    n=""
     if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
     sleep 0.05
   done

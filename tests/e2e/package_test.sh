@@ -105,20 +105,7 @@ out=$("$BIN" --version) || fail "--version failed"
   fail "--bogus: want one line on stderr"
 
 log "run end to end in a window on a free display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" \
-  >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for i in $(seq 100); do
-  [ -s "$WORK/display" ] && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.05
-done
-[ -s "$WORK/display" ] || {
-  cat "$WORK/xvfb.log" >&2
-  echo "Xvfb did not start" >&2
-  exit 1
-}
-export DISPLAY=":$(head -n 1 "$WORK/display")"
+start_xvfb
 
 start_program 3
 wait_window

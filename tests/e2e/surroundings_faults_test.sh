@@ -5,27 +5,6 @@
 # descriptors, a window made larger than can be drawn, keys held when the window gets focus.
 source "$(dirname "$0")/lib.sh"
 
-# start_xvfb with an 8-bit screen, on a display the server picks itself (-displayfd).
-start_xvfb_8bit() {
-  local i
-  : >"$WORK/display-8bit"
-  Xvfb -displayfd 3 -screen 0 1280x1024x8 -nolisten tcp -noreset 3>"$WORK/display-8bit" \
-    >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  for i in $(seq 200); do
-    if [ -s "$WORK/display-8bit" ] && xdpyinfo -display ":$(head -n 1 "$WORK/display-8bit")" \
-      >/dev/null 2>&1; then
-      export DISPLAY=":$(head -n 1 "$WORK/display-8bit")"
-      return 0
-    fi
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  echo "Xvfb with an 8-bit screen did not start" >&2
-  cat "$WORK/xvfb.log" >&2
-  exit 1
-}
-
 # Nothing but the program's own texts on standard error.
 expect_quiet() {
   if [ -s "$WORK/err" ]; then
@@ -305,7 +284,7 @@ fi
 
 log "an 8-bit screen"
 stop_xvfb
-start_xvfb_8bit
+start_xvfb 1280x1024 8
 start_program 3
 wait_program
 expect_cause "8-bit screen" "the screen has 8 bits per pixel, and no renderer can draw on fewer than 15"

@@ -16,6 +16,9 @@
 
 namespace qv::test {
 
+// One second of the headless backend's clock, which counts nanoseconds.
+constexpr int64_t kSecond = 1'000'000'000;
+
 class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override;

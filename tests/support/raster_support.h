@@ -15,8 +15,6 @@ namespace qv::test {
 using Pixel = std::pair<int, int>;
 using PixelSet = std::set<Pixel>;
 
-constexpr int64_t kSecond = 1'000'000'000;
-
 class RasterTest : public HeadlessTest {
  protected:
   void SetUp() override {

@@ -76,10 +76,6 @@ async function text() {
   return page.$eval('#out', (e) => e.textContent);
 }
 
-async function state() {
-  return page.evaluate(() => document.body.dataset.state);
-}
-
 async function waitFor(what, fn, timeout = 15000) {
   try {
     await page.waitForFunction(fn, {timeout, polling: 50});
@@ -245,8 +241,9 @@ test('the page and its size', () => {
   for (const name of ['index.html', 'quorvane.js']) {
     const bytes = fs.readFileSync(path.join(dir, name));
     raw += bytes.length;
-    gz += zlib.gzipSync(bytes, {level: 9}).length;
-    figure(`${name}: ${bytes.length} bytes, ${zlib.gzipSync(bytes, {level: 9}).length} gzipped`);
+    const zipped = zlib.gzipSync(bytes, {level: 9}).length;
+    gz += zipped;
+    figure(`${name}: ${bytes.length} bytes, ${zipped} gzipped`);
   }
   figure(`page: ${raw} bytes, ${gz} gzipped`);
   // One file of program, the WebAssembly inside it: nothing else to fetch from the disk.

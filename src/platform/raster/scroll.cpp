@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "platform/raster/preamble.h"
+#include "platform/raster/raster.h"
 
 namespace qv::raster {
 

@@ -80,8 +80,37 @@ std::unique_ptr<StrokedFont> load_builtin(std::string_view file) {
   return font;
 }
 
+// The triplex font, read once for its users here and behind triplex_font().
+const StrokedFont* loaded_triplex() {
+  static const std::unique_ptr<StrokedFont> font = load_builtin(triplex_font_file());
+  return font.get();
+}
+
+std::string_view simplex_font_file() {
+  return std::string_view(reinterpret_cast<const char*>(kSimplexFontFile), kSimplexFontFileSize);
+}
+
+std::string_view complex_font_file() {
+  return std::string_view(reinterpret_cast<const char*>(kComplexFontFile), kComplexFontFileSize);
+}
+
+// Gives the glyphs of *font the metrics of `metrics`: each glyph takes the advance of the same
+// character there, its strokes moved across to keep it centred in that advance, and the font
+// takes its height. Text written in either then lays out the same.
+void fit_metrics(const StrokedFont& metrics, StrokedFont* font) {
+  for (int g = 0; g < kGlyphs; ++g) {
+    StrokedGlyph& glyph = font->glyphs[g];
+    const int advance = metrics.glyphs[g].advance;
+    const int shift = (advance - glyph.advance) / 2;
+    for (uint32_t i = glyph.first; i < glyph.first + glyph.count; ++i)
+      font->points[i].x = static_cast<int16_t>(font->points[i].x + shift);
+    glyph.advance = advance;
+  }
+  font->height = metrics.height;
+}
+
 const StrokedGlyph& glyph_of(const StrokedFont& font, char ch) {
-  return font.glyphs[static_cast<unsigned char>(ch) - StrokedFont::kFirst];
+  return *font.glyph(static_cast<unsigned char>(ch));
 }
 
 // The vertices of a character's glyph.
@@ -121,7 +150,7 @@ void set_glyph(StrokedFont* font, char ch, const std::vector<StrokePoint>& strok
 // apostrophe turned round, and the two fall into the same blot), and the capital I gets the
 // triplex serif bars (a bare stem is the lower-case l).
 std::unique_ptr<StrokedFont> load_small_text_font() {
-  static const std::unique_ptr<StrokedFont> triplex = load_builtin(triplex_font_file());
+  const StrokedFont* triplex = loaded_triplex();
   const std::unique_ptr<StrokedFont> complex = load_builtin(complex_font_file());
   std::unique_ptr<StrokedFont> font = load_builtin(simplex_font_file());
   if (!triplex || !complex || !font) return nullptr;
@@ -232,28 +261,7 @@ std::string_view triplex_font_file() {
 }
 
 const StrokedFont* triplex_font() {
-  static const std::unique_ptr<StrokedFont> font = load_builtin(triplex_font_file());
-  return g_available ? font.get() : nullptr;
-}
-
-void fit_metrics(const StrokedFont& metrics, StrokedFont* font) {
-  for (int g = 0; g < kGlyphs; ++g) {
-    StrokedGlyph& glyph = font->glyphs[g];
-    const int advance = metrics.glyphs[g].advance;
-    const int shift = (advance - glyph.advance) / 2;
-    for (uint32_t i = glyph.first; i < glyph.first + glyph.count; ++i)
-      font->points[i].x = static_cast<int16_t>(font->points[i].x + shift);
-    glyph.advance = advance;
-  }
-  font->height = metrics.height;
-}
-
-std::string_view simplex_font_file() {
-  return std::string_view(reinterpret_cast<const char*>(kSimplexFontFile), kSimplexFontFileSize);
-}
-
-std::string_view complex_font_file() {
-  return std::string_view(reinterpret_cast<const char*>(kComplexFontFile), kComplexFontFileSize);
+  return g_available ? loaded_triplex() : nullptr;
 }
 
 const StrokedFont* small_text_font() {

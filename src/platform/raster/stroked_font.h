@@ -53,17 +53,6 @@ std::string_view triplex_font_file();
 // The triplex font built into the binary, read at its first use; null when it cannot be had.
 const StrokedFont* triplex_font();
 
-// Gives the glyphs of *font the metrics of `metrics`: each glyph takes the advance of the same
-// character there, its strokes moved across to keep it centred in that advance, and the font
-// takes its height. Text written in either then lays out the same.
-void fit_metrics(const StrokedFont& metrics, StrokedFont* font);
-
-// The text of the simplex font file built into the binary.
-std::string_view simplex_font_file();
-
-// The text of the complex font file built into the binary.
-std::string_view complex_font_file();
-
 // The single-stroke simplex glyphs, fitted to the triplex font's metrics: the strokes that small
 // triplex text is drawn with, where its three strokes a stem would fall into one blot. Two of
 // them are changed to keep apart from their look-alikes: the grave accent is complex's, and

@@ -34,10 +34,14 @@ struct Scale {
   int64_t mx, dx, my, dy;  // dx and dy are positive
 };
 
+// p / d rounded down, for d > 0.
+int64_t floor_div(int64_t p, int64_t d) {
+  return p >= 0 ? p / d : -((-p + d - 1) / d);
+}
+
 // u * m / d rounded down.
 int64_t scaled(int64_t u, int64_t m, int64_t d) {
-  const int64_t p = u * m;
-  return p >= 0 ? p / d : -((-p + d - 1) / d);
+  return floor_div(u * m, d);
 }
 
 // A stroke vertex's pixel. Shrunk, a font unit is sampled at its middle rather than its top-left
@@ -45,15 +49,13 @@ int64_t scaled(int64_t u, int64_t m, int64_t d) {
 // first unit stays on the text's first pixel. Enlarged, units map to pixels exactly.
 int64_t vertex(int64_t u, int64_t m, int64_t d) {
   const int64_t bias = m > 0 && m < d ? (d - m) / 2 : 0;
-  const int64_t p = u * m + bias;
-  return p >= 0 ? p / d : -((-p + d - 1) / d);
+  return floor_div(u * m + bias, d);
 }
 
 // A stroke vertex's pixel in small text: the nearest one, so that a single stroke lands where
 // it lies and strokes of the same length come out the same length wherever they fall.
 int64_t nearest(int64_t u, int64_t m, int64_t d) {
-  const int64_t p = u * m + d / 2;
-  return p >= 0 ? p / d : -((-p + d - 1) / d);
+  return floor_div(u * m + d / 2, d);
 }
 
 // The triplex capitals run from the top of the line to the baseline, 21 font units.

@@ -4,13 +4,13 @@
 
 #include "platform/sdl/frame_argb.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef QV_HAVE_SSSE3_PATH
 #include <immintrin.h>
-#define QV_HAVE_SSSE3_PATH 1
 #endif
 
 namespace qv::sdl {
@@ -65,11 +65,6 @@ __attribute__((target("ssse3"))) void rect_ssse3(const Frame& f, const FrameRect
     for (; x < rect.w; ++x) std::memcpy(dst + 4 * x, &argb[src[x] & 15], 4);
   }
 }
-
-bool has_ssse3() {
-  static const bool yes = __builtin_cpu_supports("ssse3");
-  return yes;
-}
 #endif
 
 void fill_argb(const Frame& frame, uint32_t* argb) {
@@ -77,6 +72,21 @@ void fill_argb(const Frame& frame, uint32_t* argb) {
 }
 
 }  // namespace
+
+#ifdef QV_HAVE_SSSE3_PATH
+bool has_ssse3() {
+  static const bool yes = __builtin_cpu_supports("ssse3");
+  return yes;
+}
+#endif
+
+FrameRect clipped(const FrameRect& r, int w, int h) {
+  const int x0 = std::max(r.x, 0);
+  const int y0 = std::max(r.y, 0);
+  const int x1 = std::min(r.x + r.w, w);
+  const int y1 = std::min(r.y + r.h, h);
+  return FrameRect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
 
 void rect_to_argb_portable(const Frame& frame, const FrameRect& r, void* pixels, int pitch) {
   uint32_t argb[16];

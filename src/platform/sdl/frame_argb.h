@@ -6,7 +6,19 @@
 
 #include "platform/backend.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#define QV_HAVE_SSSE3_PATH 1
+#endif
+
 namespace qv::sdl {
+
+#ifdef QV_HAVE_SSSE3_PATH
+// Whether this processor has SSSE3, which the fast conversion and scaling paths use.
+bool has_ssse3();
+#endif
+
+// The part of r within a w x h picture; empty (w or h 0) when none is.
+FrameRect clipped(const FrameRect& r, int w, int h);
 
 // Writes frame.height rows of frame.width pixels, 0xAARRGGBB with alpha 0xFF, `pitch` bytes
 // apart. Only the low four bits of a colour number count, as in four-plane memory.

@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define QV_HAVE_SSSE3_SCALER 1
-#endif
+#include <span>
 
 #include "platform/sdl/frame_argb.h"
+
+#ifdef QV_HAVE_SSSE3_PATH
+#include <immintrin.h>
+#endif
 
 namespace qv::sdl {
 namespace {
@@ -37,7 +37,7 @@ inline uint32_t mix(uint32_t p0, uint32_t p1, int w) {
 // on x86 processors (SSE2 is in every x86-64 one).
 void mix_rows(const uint32_t* p0, const uint32_t* p1, int w, uint32_t* out, int n) {
   int i = 0;
-#if defined(QV_HAVE_SSSE3_SCALER) && defined(__SSE2__)
+#if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__)
   const __m128i w0 = _mm_set1_epi16(static_cast<int16_t>(128 - w));
   const __m128i w1 = _mm_set1_epi16(static_cast<int16_t>(w));
   const __m128i zero = _mm_setzero_si128();
@@ -56,14 +56,6 @@ void mix_rows(const uint32_t* p0, const uint32_t* p1, int w, uint32_t* out, int 
   }
 #endif
   for (; i < n; ++i) out[i] = mix(p0[i], p1[i], w);
-}
-
-FrameRect clipped(const FrameRect& r, int w, int h) {
-  const int x0 = std::max(r.x, 0);
-  const int y0 = std::max(r.y, 0);
-  const int x1 = std::min(r.x + r.w, w);
-  const int y1 = std::min(r.y + r.h, h);
-  return FrameRect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
 }  // namespace
@@ -200,13 +192,8 @@ void Scaler::horizontal_scalar(const uint32_t* row, int x0, int x1, uint32_t* ou
   }
 }
 
-#ifdef QV_HAVE_SSSE3_SCALER
+#ifdef QV_HAVE_SSSE3_PATH
 namespace {
-
-bool has_ssse3() {
-  static const bool yes = __builtin_cpu_supports("ssse3");
-  return yes;
-}
 
 // Blocks j0 .. j1 - 1 of a row: each channel is p0 + (p1 - p0) * w / 128, worked out as
 // (128 p0 + (p1 - p0) w) >> 7, which is what mix() computes, in 16-bit lanes.
@@ -241,7 +228,7 @@ __attribute__((target("ssse3"))) void blocks_ssse3(const uint32_t* row, const Bl
 #endif
 
 void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) const {
-#if defined(QV_HAVE_SSSE3_SCALER) && defined(__SSE2__)
+#if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__)
   // Twice as wide, as in a window twice the page's width: four pixels become eight in two
   // stores.
   if (x_.doubled) {
@@ -256,7 +243,7 @@ void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) cons
     return;
   }
 #endif
-#ifdef QV_HAVE_SSSE3_SCALER
+#ifdef QV_HAVE_SSSE3_PATH
   if (!blocks_.empty() && has_ssse3()) {
     const int j0 = (x0 + 3) / 4;
     const int j1 = std::min(x1 / 4, static_cast<int>(blocks_.size()));
@@ -354,18 +341,17 @@ void SoftwarePicture::present(const Frame& f, std::vector<FrameRect>* sent) {
     return;
   }
   const FrameRect whole{0, 0, sw_, sh_};
-  const FrameRect* rects = f.changed != nullptr ? f.changed : &whole;
-  const int n = f.changed != nullptr ? f.changed_count : 1;
+  const std::span<const FrameRect> rects = changed_rects(f, whole);
   // Every rectangle is converted before any is scaled: the filter of one reads the pixels next
   // to it, which may belong to another.
-  for (int i = 0; i < n; ++i) {
-    const FrameRect r = clipped(rects[i], sw_, sh_);
+  for (const FrameRect& changed : rects) {
+    const FrameRect r = clipped(changed, sw_, sh_);
     if (r.w == 0 || r.h == 0) continue;
     rect_to_argb(f, r, argb_.data() + static_cast<std::ptrdiff_t>(r.y) * sw_ + r.x, sw_ * 4);
   }
   if (out_ == nullptr) return;
-  for (int i = 0; i < n; ++i) {
-    const FrameRect o = scaler_.reach(rects[i]);
+  for (const FrameRect& changed : rects) {
+    const FrameRect o = scaler_.reach(changed);
     if (o.w == 0 || o.h == 0) continue;
     scaler_.scale(argb_.data(), sw_, out_, pitch_, o);
     sent->push_back(o);

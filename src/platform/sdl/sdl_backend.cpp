@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -304,20 +305,19 @@ class SdlBackend : public Backend {
     }
     if (picture_ == nullptr) return;
     const FrameRect whole{0, 0, frame.width, frame.height};
-    const FrameRect* rects = frame.changed != nullptr ? frame.changed : &whole;
-    int n = frame.changed != nullptr ? frame.changed_count : 1;
+    std::span<const FrameRect> rects = changed_rects(frame, whole);
     if (frame.width != picture_w_ || frame.height != picture_h_) {
       if (!create_picture(frame.width, frame.height)) return;
-      rects = &whole;
-      n = 1;
+      rects = {&whole, 1};
     }
-    for (int i = 0; i < n; ++i) {
-      const SDL_Rect r = on_frame(rects[i], frame);
-      if (r.w <= 0 || r.h <= 0) continue;
+    for (const FrameRect& changed : rects) {
+      const FrameRect r = sdl::clipped(changed, frame.width, frame.height);
+      if (r.w == 0 || r.h == 0) continue;
+      const SDL_Rect area{r.x, r.y, r.w, r.h};
       void* pixels = nullptr;
       int pitch = 0;
-      if (SDL_LockTexture(picture_, &r, &pixels, &pitch) != 0) return;
-      sdl::rect_to_argb(frame, FrameRect{r.x, r.y, r.w, r.h}, pixels, pitch);
+      if (SDL_LockTexture(picture_, &area, &pixels, &pitch) != 0) return;
+      sdl::rect_to_argb(frame, r, pixels, pitch);
       SDL_UnlockTexture(picture_);
     }
     show_picture();
@@ -378,12 +378,6 @@ class SdlBackend : public Backend {
   long clock_seconds() override { return static_cast<long>(std::time(nullptr)); }
 
  private:
-  static SDL_Rect on_frame(const FrameRect& r, const Frame& f) {
-    const int x0 = std::max(r.x, 0);
-    const int y0 = std::max(r.y, 0);
-    return SDL_Rect{x0, y0, std::min(r.x + r.w, f.width) - x0, std::min(r.y + r.h, f.height) - y0};
-  }
-
   bool create_window(std::string* why) {
     int w = kDefaultWidth;
     int h = kDefaultHeight;

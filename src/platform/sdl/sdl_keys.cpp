@@ -115,13 +115,11 @@ void KeyboardReader::text(std::string_view utf8, std::vector<Keystroke>& out) {
     if (own_character) {
       out.push_back(pending_key_);
     } else {
-      const std::vector<Keystroke> typed = map_text(utf8, KMOD_NONE);
-      out.insert(out.end(), typed.begin(), typed.end());
+      keys::append_text(utf8, out);  // AltGr's own character: text, whatever Ctrl and Alt say
     }
     return;
   }
-  const std::vector<Keystroke> typed = map_text(utf8, mod_);
-  out.insert(out.end(), typed.begin(), typed.end());
+  if (text_counts(mod_)) keys::append_text(utf8, out);
 }
 
 void KeyboardReader::flush(std::vector<Keystroke>& out) {

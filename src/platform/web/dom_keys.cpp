@@ -62,16 +62,12 @@ char printable(std::string_view key) {
   return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : 0;
 }
 
-bool is_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 Key key_of(const DomKeyDown& e) {
   for (const Named& n : kNamed) {
     if (n.code == e.code) return n.key;
   }
   const char c = printable(e.key);
-  if (is_letter(c)) return keys::letter_key(c);
+  if (const Key letter = keys::letter_key(c); letter != Key::kNone) return letter;
   if (c == '-') return Key::kMinus;
   if (c == '=') return Key::kEquals;
   // A layout (or Option on some keyboards) that types no ASCII character on a letter key:
@@ -92,14 +88,15 @@ Key position_of(std::string_view code) {
   return Key::kNone;
 }
 
-// The characters a key types on a US layout, unshifted and shifted: what Ctrl+Alt with that key
-// still gives there. Letters are left out: a letter is never AltGr's own character.
-struct UsKey {
-  std::string_view code;  // the key's KeyboardEvent.code name ("Period" is the . key)
+// For each key named by its place, the characters it types without and with Shift where no
+// key has a third character: a character typed with Ctrl and Alt that is one of these is the
+// key's own, not AltGr's. Letters are left out: a letter is never AltGr's own character.
+struct PlainKey {
+  std::string_view code;  // the page's name for the key's place
   char plain;
   char shifted;
 };
-constexpr UsKey kUsKeys[] = {
+constexpr PlainKey kPlainKeys[] = {
     {"Digit1", '1', '!'},       {"Digit2", '2', '@'},     {"Digit3", '3', '#'},
     {"Digit4", '4', '$'},       {"Digit5", '5', '%'},     {"Digit6", '6', '^'},
     {"Digit7", '7', '&'},       {"Digit8", '8', '*'},     {"Digit9", '9', '('},
@@ -110,8 +107,8 @@ constexpr UsKey kUsKeys[] = {
     {"Slash", '/', '?'},
 };
 
-bool us_character(std::string_view code, char c) {
-  for (const UsKey& k : kUsKeys) {
+bool plain_character(std::string_view code, char c) {
+  for (const PlainKey& k : kPlainKeys) {
     if (k.code == code) return c == k.plain || c == k.shifted;
   }
   return false;
@@ -139,8 +136,8 @@ DomKeyResult map_dom_key_down(const DomKeyDown& e) {
   // AltGr, on layouts that have it, is reported as Ctrl and Alt together by some systems while
   // it types a character of its own ("[" is AltGr+8 on a German keyboard): that character is
   // what was typed, not an Alt key.
-  const bool alt_gr_text =
-      e.ctrl && e.alt && typed != 0 && !is_letter(typed) && !us_character(e.code, typed);
+  const bool alt_gr_text = e.ctrl && e.alt && typed != 0 && keys::letter_key(typed) == Key::kNone &&
+                           !plain_character(e.code, typed);
 
   if (!alt_gr_text) {
     const keys::KeyResult k = keys::map_key_down(key, position, mods);

@@ -13,8 +13,8 @@
 namespace qv::web {
 
 struct DomKeyDown {
-  std::string_view code;  // KeyboardEvent.code, e.g. "KeyA", "Digit1", "ArrowUp"
-  std::string_view key;   // KeyboardEvent.key, e.g. "a", "!", "ArrowUp"
+  std::string_view code;  // the key's place, e.g. "KeyA", "Digit1", "ArrowUp"
+  std::string_view key;   // what the layout makes of it, e.g. "a", "!", "ArrowUp"
   bool shift = false;
   bool ctrl = false;
   bool alt = false;

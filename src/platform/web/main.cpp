@@ -8,6 +8,6 @@ int main() {
   qv::use_page_text_screen();
   qv::install_backend(qv::make_web_backend());
   const int status = qv::run_program(qv::main);
-  qv::page_finished(status);
+  qv::page_finished();
   return status;
 }

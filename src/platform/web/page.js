@@ -65,17 +65,18 @@ Module['qvPage'] = (function () {
   // ---- Picture -------------------------------------------------------------------------------
 
   var stage = null;  // the picture at an integer multiple of its size, for sharp scaling
-  var image = null;
+  var context = null;  // the picture's, made with it in page.open
+  var image = null;  // a frame's pixels at the picture's size
 
   page.open = function (width, height) {
     var picture = el('picture');
     picture.width = width;
     picture.height = height;
-    var ctx = picture.getContext('2d');
-    if (!ctx) return false;
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, width, height);
-    image = ctx.createImageData(width, height);
+    context = picture.getContext('2d');
+    if (!context) return false;
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, width, height);
+    image = context.createImageData(width, height);
     el('console').hidden = true;
     el('screen').hidden = false;
     document.body.dataset.state = 'picture';
@@ -96,12 +97,8 @@ Module['qvPage'] = (function () {
 
   // A frame as RGBA bytes at the picture's size.
   page.present = function (rgba) {
-    var picture = el('picture');
-    if (!image || image.width !== picture.width || image.height !== picture.height) {
-      image = picture.getContext('2d').createImageData(picture.width, picture.height);
-    }
     image.data.set(rgba);
-    picture.getContext('2d').putImageData(image, 0, 0);
+    context.putImageData(image, 0, 0);
     page.draw();
     if (!page.stats.firstFrame) page.stats.firstFrame = performance.now();
     ++page.stats.frames;
@@ -169,10 +166,15 @@ Module['qvPage'] = (function () {
   var audio = null;
   var wantHz = 0;
 
+  // Whether the tone asked for can be carried at the audio's sample rate.
+  function audible() {
+    return wantHz > 0 && wantHz < audio.context.sampleRate / 2;
+  }
+
   function applyTone() {
     if (!audio) return;
     var t = audio.context.currentTime;
-    var on = wantHz > 0 && wantHz < audio.context.sampleRate / 2;
+    var on = audible();
     if (on) audio.osc.frequency.setValueAtTime(wantHz, t);
     // About a fifth of full scale, as in the window: a square wave at full scale hurts.
     audio.gain.gain.setValueAtTime(on ? 0.18 : 0, t);
@@ -210,7 +212,7 @@ Module['qvPage'] = (function () {
   // What is sounding: the tone's frequency, or 0 while it is off or the page has had no key.
   page.sounding = function () {
     if (!audio || audio.context.state === 'closed') return 0;
-    return wantHz > 0 && wantHz < audio.context.sampleRate / 2 ? wantHz : 0;
+    return audible() ? wantHz : 0;
   };
   page.audioState = function () { return audio ? audio.context.state : 'none'; };
 

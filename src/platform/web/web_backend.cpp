@@ -48,8 +48,8 @@ EM_JS(int, qv_page_take_input, (char* buf, int size), {
   HEAPU8.set(bytes, buf);
   return bytes.length;
 });
-EM_JS(void, qv_page_finished, (int status), {
-  Module['qvPage'].finished(status);
+EM_JS(void, qv_page_finished, (), {
+  Module['qvPage'].finished();
 });
 // clang-format on
 
@@ -120,7 +120,7 @@ class WebBackend : public Backend {
   void pump(KeyQueue& keys) override {
     if (!yielded_) emscripten_sleep(0);
     yielded_ = false;
-    // A keystroke that finds the type-ahead buffer full is lost, as on the PC.
+    // KeyQueue::push drops a keystroke that finds the queue full.
     for (Keystroke k : typed_) keys.push(k);
     typed_.clear();
   }
@@ -180,8 +180,8 @@ void use_page_text_screen() {
   set_text_streams(in, out);
 }
 
-void page_finished(int status) {
-  qv_page_finished(status);
+void page_finished() {
+  qv_page_finished();
 }
 
 }  // namespace qv

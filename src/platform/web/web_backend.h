@@ -17,6 +17,6 @@ std::unique_ptr<Backend> make_web_backend();
 void use_page_text_screen();
 
 // After the program's end: the text screen stays, with nothing more to answer.
-void page_finished(int status);
+void page_finished();
 
 }  // namespace qv
