@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "effects/effects.h"
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/raster/raster.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/generator.h"
+#include "platform/core/generator.h"
 
 namespace qv::bench {
 

@@ -2,7 +2,7 @@
 # platform/graphics.h and platform/console.h; the platform core (rasteriser, console services,
 # emulated time) and the headless backend never see SDL.
 #
-# - Platform-internal headers include platform/internal.h, which stops the build unless
+# - Platform-internal headers include platform/core/internal.h, which stops the build unless
 #   QV_PLATFORM_INTERNAL is defined: qv_platform_internal(target) defines it.
 # - qv_no_sdl(target) puts a folder of stand-ins first on the target's include path, one for
 #   every SDL2 header under both of its include names (<SDL.h> and <SDL2/SDL.h>), each of which

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 
 namespace qv::fuzz {
 

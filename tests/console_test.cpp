@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/entry.h"
+#include "platform/core/emulated_time.h"
+#include "platform/core/entry.h"
+#include "platform/core/services.h"
 #include "support/fixture.h"
 
 namespace qv::test {
@@ -111,7 +112,7 @@ TEST_F(ConsoleTest, GetchWaitsForAKeyScriptedLater) {
   hl->press_at(250 * kMs, key_char('q'));
   EXPECT_EQ(getch(), 'q');
   EXPECT_GE(headless::now_ns(), 250 * kMs);
-  EXPECT_LT(headless::now_ns(), 250 * kMs + clock::kRefresh);
+  EXPECT_LT(headless::now_ns(), 250 * kMs + emu::kRefresh);
 }
 
 TEST_F(ConsoleTest, ToupperMapsOnlyLowerCaseLetters) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/core/emulated_time.h"
 #include "platform/graphics.h"
 #include "platform/raster/raster.h"
 #include "platform/sdl/frame_argb.h"

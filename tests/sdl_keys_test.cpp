@@ -166,8 +166,16 @@ TEST(SdlKeys, TextInputGivesPrintableCharactersUnlessCtrlOrAltIsHeld) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The modifiers as the last key event left them, then the text event.
+    sdl::KeyboardReader reader;
+    SDL_Keysym modifiers{};
+    modifiers.mod = c.mod;
+    reader.key_up(modifiers);
+    std::vector<Keystroke> typed;
+    reader.text(c.text, typed);
+    reader.flush(typed);
     std::string got;
-    for (Keystroke k : sdl::map_text(c.text, c.mod)) got.push_back(static_cast<char>(k));
+    for (Keystroke k : typed) got.push_back(static_cast<char>(k));
     EXPECT_EQ(got, c.delivered);
   }
 }

@@ -1,7 +1,7 @@
 // graphics.h: the graphics calls the program draws with. A 16-colour indexed raster with two
 // pages and a palette of EGA hardware colours, drawing primitives, image save and restore, and
 // scaled stroked text. Coordinates are relative to the current viewport and cut to 16 bits;
-// every call charges its emulated drawing time (see clock.h).
+// every call charges its emulated drawing time.
 #pragma once
 
 #include <cstdint>

@@ -1,2 +1,2 @@
 // Program code that reaches past the seam for the backend: this must not build.
-#include "platform/backend.h"
+#include "platform/core/backend.h"

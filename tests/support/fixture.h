@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/generator.h"
+#include "platform/core/backend.h"
+#include "platform/core/generator.h"
+#include "platform/core/services.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 

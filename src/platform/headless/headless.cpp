@@ -2,7 +2,7 @@
 
 #include "platform/headless/headless.h"
 
-#include "platform/clock.h"
+#include "platform/core/emulated_time.h"
 #include "platform/raster/raster.h"
 
 namespace qv::headless {
@@ -50,33 +50,33 @@ void Headless::present(const Frame& frame) {
 // Scripted keys wait while the queue is full rather than being dropped, so that a test can
 // script any number of them.
 void Headless::pump(KeyQueue& keys) {
-  if (clock::emu_ns > time_limit_ns) {
+  if (emu::now_ns > time_limit_ns) {
     throw TimeLimitReached(
         "headless: emulated time limit reached; the program is waiting for "
         "a key the test never sends, or runs without end");
   }
-  while (!scripted_.empty() && scripted_.begin()->first <= clock::emu_ns) {
+  while (!scripted_.empty() && scripted_.begin()->first <= emu::now_ns) {
     if (!keys.push(scripted_.begin()->second)) break;
     scripted_.erase(scripted_.begin());
   }
 }
 
 bool Headless::take_quit_request() {
-  if (quit_at_ns < 0 || clock::emu_ns < quit_at_ns) return false;
+  if (quit_at_ns < 0 || emu::now_ns < quit_at_ns) return false;
   quit_at_ns = -1;
   return true;
 }
 
 double Headless::now() {
-  return static_cast<double>(clock::emu_ns) * 1e-9;
+  return static_cast<double>(emu::now_ns) * 1e-9;
 }
 
 void Headless::tone(unsigned hz) {
-  tones.push_back(ToneEvent{clock::emu_ns, hz});
+  tones.push_back(ToneEvent{emu::now_ns, hz});
 }
 
 long Headless::clock_seconds() {
-  return clock_base + static_cast<long>(clock::emu_ns / 1'000'000'000);
+  return clock_base + static_cast<long>(emu::now_ns / 1'000'000'000);
 }
 
 Headless& install() {
@@ -88,7 +88,7 @@ Headless& install() {
 }
 
 int64_t now_ns() {
-  return clock::emu_ns;
+  return emu::now_ns;
 }
 
 uint8_t pixel(int page, int x, int y) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/internal.h"
+#include "platform/core/internal.h"
 
 namespace qv::raster {
 

@@ -127,7 +127,7 @@ void forget_presented() {
   g_shown.clear();
 }
 
-bool visual_frame(Frame* f, bool whole) {
+bool visual_frame(Frame* f) {
   f->pixels = g_state.pages[g_state.visual].data();
   f->width = g_state.width;
   f->height = g_state.height;
@@ -135,7 +135,7 @@ bool visual_frame(Frame* f, bool whole) {
   f->changed = nullptr;
   f->changed_count = 0;
   const std::size_t size = static_cast<std::size_t>(f->width) * f->height;
-  if (whole || g_shown.size() != size) {
+  if (g_state.whole_changed || g_shown.size() != size) {
     g_shown.assign(f->pixels, f->pixels + size);
     return true;
   }
@@ -173,6 +173,8 @@ bool visual_frame(Frame* f, bool whole) {
 
 void presented() {
   g_state.changed[g_state.visual].clear();
+  g_state.picture_changed = false;
+  g_state.whole_changed = false;
 }
 
 }  // namespace qv::raster

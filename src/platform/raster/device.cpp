@@ -5,8 +5,8 @@
 #include <new>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/clock.h"
+#include "platform/core/backend.h"
+#include "platform/core/emulated_time.h"
 #include "platform/graphics.h"
 #include "platform/raster/raster.h"
 
@@ -103,7 +103,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
   std::memcpy(fresh.palette, raster::kDefaultPalette, sizeof fresh.palette);
   fresh.view = Rect{0, 0, width - 1, height - 1};
   g_state = std::move(fresh);
-  clock::mark_dirty();
+  raster::mark_whole();
 }
 
 int16_t graphresult() {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/core/emulated_time.h"
 #include "platform/graphics.h"
 #include "platform/raster/preamble.h"
 
@@ -239,7 +239,7 @@ void circle(int x, int y, int radius) {
   const int64_t ry = raster::circle_yradius(r);
   const raster::OutlineResult o = raster::draw_outline(c, r, ry, [](int, int) { return true; });
   if (o.written > 0) g_state.touched(raster::box_around(c, r, ry));
-  clock::charge(clock::kCallFigure + o.points * clock::kPixelStroke);
+  emu::charge(emu::kCallFigure + o.points * emu::kPixelStroke);
 }
 
 void arc(int x, int y, int stangle, int endangle, int radius) {
@@ -251,7 +251,7 @@ void arc(int x, int y, int stangle, int endangle, int radius) {
   const raster::Point c = raster::screen_point(x, y);
   const raster::OutlineResult o = raster::draw_outline(c, r, ry, keep);
   if (o.written > 0) g_state.touched(raster::box_around(c, r, ry));
-  clock::charge(clock::kCallFigure + o.points * clock::kPixelStroke);
+  emu::charge(emu::kCallFigure + o.points * emu::kPixelStroke);
 }
 
 // The inside in the fill colour, then the outline in the drawing colour; radii as given, no
@@ -290,7 +290,7 @@ void fillellipse(int x, int y, int xradius, int yradius) {
   const raster::OutlineResult o =
       raster::draw_outline(centre, rx, ry, [](int, int) { return true; });
   if (o.written > 0 || filled > 0) g_state.touched(raster::box_around(centre, rx, ry));
-  clock::charge(clock::kCallFigure + o.points * clock::kPixelStroke + filled * clock::kPixelFill);
+  emu::charge(emu::kCallFigure + o.points * emu::kPixelStroke + filled * emu::kPixelFill);
 }
 
 }  // namespace qv

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/clock.h"
+#include "platform/core/emulated_time.h"
 #include "platform/graphics.h"
 #include "platform/raster/preamble.h"
 
@@ -73,15 +73,15 @@ void clearviewport() {
   const Rect& v = g_state.view;
   raster::fill_rect(v, 0);
   g_state.touched(v);
-  clock::charge(clock::kCallImage +
-                int64_t{v.right - v.left + 1} * (v.bottom - v.top + 1) * clock::kPixelFill);
+  emu::charge(emu::kCallImage +
+              int64_t{v.right - v.left + 1} * (v.bottom - v.top + 1) * emu::kPixelFill);
 }
 
 void cleardevice() {
   if (!raster::ready()) return;
   raster::fill_rect(g_state.screen(), 0);
   g_state.touched(g_state.screen());
-  clock::charge(clock::kCallImage + int64_t{g_state.width} * g_state.height * clock::kPixelFill);
+  emu::charge(emu::kCallImage + int64_t{g_state.width} * g_state.height * emu::kPixelFill);
 }
 
 void bar(int left, int top, int right, int bottom) {
@@ -94,7 +94,7 @@ void bar(int left, int top, int right, int bottom) {
     g_state.touched(area);
     n = int64_t{area.right - area.left + 1} * (area.bottom - area.top + 1);
   }
-  clock::charge(clock::kCallImage + n * clock::kPixelFill);
+  emu::charge(emu::kCallImage + n * emu::kPixelFill);
 }
 
 unsigned imagesize(int left, int top, int right, int bottom) {
@@ -129,7 +129,7 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
     n = int64_t{span} * (area.bottom - area.top + 1);
   }
   // Only the pixels read from the screen cost time; the rest is blank.
-  clock::charge(clock::kCallImage + n * clock::kPixelImage);
+  emu::charge(emu::kCallImage + n * emu::kPixelImage);
 }
 
 // An image is clipped to the screen only, never to the viewport: one that would start left of or
@@ -171,7 +171,7 @@ void putimage(int left, int top, const void* bitmap, int op) {
     n = int64_t{rows} * w;
     g_state.touched(Rect{l, t, l + w - 1, t + rows - 1});
   }
-  clock::charge(clock::kCallImage + n * clock::kPixelImage);
+  emu::charge(emu::kCallImage + n * emu::kPixelImage);
 }
 
 }  // namespace qv

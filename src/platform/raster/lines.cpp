@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/clock.h"
+#include "platform/core/emulated_time.h"
 #include "platform/graphics.h"
 #include "platform/raster/preamble.h"
 
@@ -176,12 +176,12 @@ void putpixel(int x, int y, int color) {
     *raster::pixel_at(p.x, p.y) = colour_number(color);
     g_state.touched(Rect{p.x, p.y, p.x, p.y});
   }
-  clock::charge(clock::kCallPixel);
+  emu::charge(emu::kCallPixel);
 }
 
 int getpixel(int x, int y) {
   if (!raster::ready()) return 0;
-  clock::charge(clock::kCallPixel);
+  emu::charge(emu::kCallPixel);
   const raster::Point p = raster::screen_point(x, y);
   if (!g_state.screen().contains(p.x, p.y)) return 0;
   return *raster::pixel_at(p.x, p.y);
@@ -198,8 +198,8 @@ void line(int x1, int y1, int x2, int y2) {
     g_state.touched(
         Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
   }
-  clock::charge(clock::kCallFigure +
-                raster::line_steps(a.x, a.y, b.x, b.y, clip, n) * clock::kPixelStroke);
+  emu::charge(emu::kCallFigure +
+              raster::line_steps(a.x, a.y, b.x, b.y, clip, n) * emu::kPixelStroke);
 }
 
 // Four edges that share no pixel, so a rectangle drawn twice in XOR mode leaves nothing.
@@ -225,7 +225,7 @@ void rectangle(int left, int top, int right, int bottom) {
     edge(l, t + 1, l, b - 1);
     if (r != l) edge(r, t + 1, r, b - 1);
   }
-  clock::charge(clock::kCallFigure + steps * clock::kPixelStroke);
+  emu::charge(emu::kCallFigure + steps * emu::kPixelStroke);
 }
 
 }  // namespace qv

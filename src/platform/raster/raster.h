@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/internal.h"
+#include "platform/core/backend.h"
+#include "platform/core/internal.h"
 
 namespace qv::raster {
 
@@ -93,6 +92,10 @@ struct State {
   int16_t error = 0;
   TextSettings text;
   Region changed[2];  // per page, since it was last presented
+  // What the next present must show: whether the picture changed at all since the last one,
+  // and whether all of it did (a new palette, another page shown, a new picture).
+  bool picture_changed = false;
+  bool whole_changed = false;
 
   uint8_t* page_data() { return pages[active].data(); }
   // The rectangle drawing is limited to: the viewport when clipping is on, else the screen.
@@ -108,7 +111,7 @@ struct State {
     const Rect on = r.intersect(screen());
     if (on.empty()) return;
     changed[page].add(on);
-    if (page == visual) clock::mark_changed();
+    if (page == visual) picture_changed = true;
   }
 };
 
@@ -149,11 +152,22 @@ void fill_rect(const Rect& area, uint8_t c);
 // blanks it all. A cell is 8 pixels wide and 14 (350 lines) or 16 (480 lines) high.
 void scroll_cells(int top_row, int left_col, int bottom_row, int right_col, int rows, int fill);
 
+// The whole picture changed: the next present shows all of it.
+inline void mark_whole() {
+  g_state.picture_changed = true;
+  g_state.whole_changed = true;
+}
+// Whether the picture changed since the last present: the pacer asks this at each refresh.
+inline bool picture_changed() {
+  return g_state.picture_changed;
+}
+
 // Fills the frame handed to the backend at a present: the page being shown, with the
-// rectangles that changed since the last one, or all of it when `whole`. The rectangles stay
-// valid until presented(). Returns false when, all told, nothing changed (a figure drawn and
-// erased again in XOR between two refreshes), so that there is nothing to present.
-bool visual_frame(Frame* f, bool whole);
+// rectangles that changed since the last one, or all of it when the whole picture changed. The
+// rectangles stay valid until presented(). Returns false when, all told, nothing changed (a
+// figure drawn and erased again in XOR between two refreshes), so that there is nothing to
+// present.
+bool visual_frame(Frame* f);
 // The frame of visual_frame has been shown: the page's changes are taken.
 void presented();
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/clock.h"
+#include "platform/core/emulated_time.h"
 #include "platform/raster/raster.h"
 
 namespace qv::raster {
@@ -29,7 +29,7 @@ void scroll_cells(int top_row, int left_col, int bottom_row, int right_col, int 
     moved = int64_t{height} * span;
     s.touched_page(s.visual, Rect{left, top, right, bottom});
   }
-  clock::charge(clock::kCallScroll + moved * clock::kPixelScroll);
+  emu::charge(emu::kCallScroll + moved * emu::kPixelScroll);
 }
 
 }  // namespace qv::raster

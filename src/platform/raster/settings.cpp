@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
+#include "platform/core/emulated_time.h"
 #include "platform/graphics.h"
 #include "platform/raster/preamble.h"
 
@@ -20,7 +20,7 @@ void set_entry(int i, int color) {
   const uint8_t hw = static_cast<uint8_t>(color & 63);
   if (g_state.palette[i] == hw) return;
   g_state.palette[i] = hw;
-  clock::mark_dirty();
+  raster::mark_whole();
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ void getviewsettings(viewporttype* vp) {
 }
 
 void setviewport(int left, int top, int right, int bottom, int clip) {
-  clock::charge(clock::kCallSetting);
+  emu::charge(emu::kCallSetting);
   if (!raster::ready()) return;
   left = raster::arg16(left);
   top = raster::arg16(top);
@@ -52,16 +52,16 @@ void setviewport(int left, int top, int right, int bottom, int clip) {
 // Only pages 0 and 1 exist: any other number is taken by its parity, so -1 counts as odd.
 void setactivepage(int page) {
   g_state.active = page & 1;
-  clock::charge(clock::kCallSetting);
+  emu::charge(emu::kCallSetting);
 }
 
 void setvisualpage(int page) {
   const int p = page & 1;
   if (p != g_state.visual) {
     g_state.visual = p;
-    clock::mark_dirty();
+    raster::mark_whole();
   }
-  clock::charge(clock::kCallSetting);
+  emu::charge(emu::kCallSetting);
 }
 
 void getpalette(palettetype* palette) {
@@ -72,7 +72,7 @@ void getpalette(palettetype* palette) {
 // A negative hardware colour leaves the entry as it is.
 void setpalette(int colornum, int color) {
   if (colornum >= 0 && colornum < 16 && color >= 0) set_entry(colornum, color);
-  clock::charge(clock::kCallPalette);
+  emu::charge(emu::kCallPalette);
 }
 
 void setallpalette(const palettetype* palette) {
@@ -80,12 +80,12 @@ void setallpalette(const palettetype* palette) {
   for (int i = 0; i < n; ++i) {
     if (palette->colors[i] >= 0) set_entry(i, palette->colors[i]);
   }
-  clock::charge(clock::kCallPalette);
+  emu::charge(emu::kCallPalette);
 }
 
 void setcolor(int color) {
   g_state.color = colour_number(color);
-  clock::charge(clock::kCallSetting);
+  emu::charge(emu::kCallSetting);
 }
 
 int getcolor() {
@@ -101,7 +101,7 @@ void setbkcolor(int color) {
     g_state.bk_color = color;
     set_entry(0, color == 0 ? 0 : g_state.palette[color]);
   }
-  clock::charge(clock::kCallSetting);
+  emu::charge(emu::kCallSetting);
 }
 
 int getbkcolor() {
@@ -111,17 +111,17 @@ int getbkcolor() {
 void setfillstyle(int pattern, int color) {
   g_state.fill_pattern = pattern;
   g_state.fill_color = colour_number(color);
-  clock::charge(clock::kCallSetting);
+  emu::charge(emu::kCallSetting);
 }
 
 // Lines are always solid and one pixel thin.
 void setlinestyle(int /*linestyle*/, unsigned /*upattern*/, int /*thickness*/) {
-  clock::charge(clock::kCallSetting);
+  emu::charge(emu::kCallSetting);
 }
 
 void setwritemode(int mode) {
   if (mode == COPY_PUT || mode == XOR_PUT) g_state.write_mode = mode;
-  clock::charge(clock::kCallSetting);
+  emu::charge(emu::kCallSetting);
 }
 
 }  // namespace qv

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/internal.h"
+#include "platform/core/internal.h"
 
 namespace qv::raster {
 

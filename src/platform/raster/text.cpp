@@ -17,7 +17,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/clock.h"
+#include "platform/core/emulated_time.h"
 #include "platform/graphics.h"
 #include "platform/raster/bitmap_font.h"
 #include "platform/raster/preamble.h"
@@ -163,7 +163,7 @@ int draw_bitmap(int size, int64_t x, int64_t y, const char* s, const Rect& clip,
 // A divisor of 0 would scale by an infinite factor: such a call is refused and the factors
 // before it stay. Negative divisors carry their sign to the multiplier.
 void setusercharsize(int multx, int divx, int multy, int divy) {
-  clock::charge(clock::kCallSetting);
+  emu::charge(emu::kCallSetting);
   if (divx == 0 || divy == 0) return;
   auto& t = raster::state().text;
   t.multx = divx < 0 ? -multx : multx;
@@ -175,7 +175,7 @@ void setusercharsize(int multx, int divx, int multy, int divy) {
 // A font that cannot be had is replaced by the bitmap font at size 1, silently: the text that
 // follows is written smaller or larger, but it is written. Negative sizes count as 1.
 void settextstyle(int font, int direction, int charsize) {
-  clock::charge(clock::kCallSetting);
+  emu::charge(emu::kCallSetting);
   auto& t = raster::state().text;
   t.direction = direction;
   const int size = charsize < 0 ? 1 : charsize;
@@ -210,7 +210,7 @@ void outtextxy(int x, int y, const char* textstring) {
   // A text's pixels lie within the clip rectangle; text is rare enough (the help screen) that
   // the whole of it is taken rather than working out the strokes' extent.
   if (written > 0) s.touched(clip);
-  clock::charge(clock::kCallText + written * clock::kPixelStroke);
+  emu::charge(emu::kCallText + written * emu::kPixelStroke);
 }
 
 int textwidth(const char* textstring) {

@@ -4,7 +4,7 @@
 // the benchmarks can time it.
 #pragma once
 
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define QV_HAVE_SSSE3_PATH 1

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/entry.h"
+#include "platform/core/entry.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quorvane_version.h"
 

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/clock.h"
+#include "platform/core/backend.h"
+#include "platform/core/services.h"
 #include "platform/sdl/frame_argb.h"
 #include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_keys.h"
@@ -684,7 +684,7 @@ class SdlBackend : public Backend {
         if (target_ != nullptr) SDL_DestroyTexture(target_);
         target_ = nullptr;
         if (picture_ != nullptr) create_picture(picture_w_, picture_h_);
-        clock::mark_dirty();
+        request_whole_present();
         break;
       default:
         break;

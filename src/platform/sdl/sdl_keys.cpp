@@ -84,12 +84,6 @@ KeyResult map_key_down(const SDL_Keysym& key) {
   return keys::map_key_down(key_of(key.sym), position_of(key.scancode), modifiers_of(key.mod));
 }
 
-std::vector<Keystroke> map_text(std::string_view utf8, uint16_t mod) {
-  std::vector<Keystroke> typed;
-  if (text_counts(mod)) keys::append_text(utf8, typed);
-  return typed;
-}
-
 KeyAction KeyboardReader::key_down(const SDL_Keysym& key, std::vector<Keystroke>& out) {
   flush(out);
   mod_ = key.mod;

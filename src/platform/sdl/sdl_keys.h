@@ -1,7 +1,7 @@
 // sdl_keys.h: the PC keyboard as the program knows it, made from SDL's key and text events. A
 // keystroke is one character or an extended key (0, then its PC scan code). SDL's keys are
-// named as the shared table (platform/pc_keys.h) knows them and mapped there. Pure functions of
-// the event and the modifiers held, so the mapping can be checked without a display.
+// named as the shared table (platform/core/pc_keys.h) knows them and mapped there. Pure functions
+// of the event and the modifiers held, so the mapping can be checked without a display.
 #pragma once
 
 #include <SDL.h>
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/pc_keys.h"
+#include "platform/core/backend.h"
+#include "platform/core/pc_keys.h"
 
 namespace qv::sdl {
 
@@ -24,10 +24,6 @@ KeyResult map_key_down(const SDL_Keysym& key);
 // Whether text input counts while these modifiers are held: not while Ctrl or Alt is, since
 // then the key-down alone gives the keystroke.
 bool text_counts(uint16_t mod);
-
-// The keystrokes of one text-input event: its printable ASCII characters, in order. Nothing
-// while Ctrl or Alt is held.
-std::vector<Keystroke> map_text(std::string_view utf8, uint16_t mod);
 
 // The window's key and text events, in the order they come, made into keystrokes. A text event
 // belongs to the key-down just before it and counts with that key's modifiers. The right Alt

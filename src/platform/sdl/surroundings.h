@@ -11,7 +11,7 @@
 #include <bitset>
 #include <string>
 
-#include "platform/internal.h"
+#include "platform/core/internal.h"
 
 namespace qv::sdl {
 

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "platform/internal.h"
+#include "platform/core/internal.h"
 
 namespace qv {
 

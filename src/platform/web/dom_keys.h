@@ -1,14 +1,14 @@
 // dom_keys.h: the page's keyboard. A DOM key-down, named by its `code` (the key's place) and
 // its `key` (what the layout makes of it), becomes the PC keystrokes of the shared table
-// (platform/pc_keys.h), the same as the window gives for that key. Pure functions, so the
+// (platform/core/pc_keys.h), the same as the window gives for that key. Pure functions, so the
 // mapping can be checked without a browser. Platform-internal.
 #pragma once
 
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/pc_keys.h"
+#include "platform/core/backend.h"
+#include "platform/core/pc_keys.h"
 
 namespace qv::web {
 

@@ -1,7 +1,7 @@
 // The browser build's entry point: the page's text screen and the browser backend, then the
 // program.
 
-#include "platform/entry.h"
+#include "platform/core/entry.h"
 #include "platform/web/web_backend.h"
 
 int main() {

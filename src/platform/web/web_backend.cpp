@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/core/backend.h"
+#include "platform/core/services.h"
 #include "platform/web/dom_keys.h"
 
 // ---- The page's side, reached from here -----------------------------------------------------

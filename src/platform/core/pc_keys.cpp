@@ -1,7 +1,7 @@
 // The keyboard table: named keys and modifiers to PC keystrokes: a character, or an extended
 // key given as its scan code.
 
-#include "platform/pc_keys.h"
+#include "platform/core/pc_keys.h"
 
 namespace qv::keys {
 namespace {

@@ -1,8 +1,8 @@
-// Emulated time: what each drawing call costs, and the pacer that presents the picture
-// at each display refresh. Emulated time is deterministic on the headless backend, so the
-// figures below are exact properties of the program, not timings of this machine.
+// The pacer: it presents the picture at each display refresh of emulated time, only when it
+// changed, delivers keys and keeps emulated time with real time. Emulated time is deterministic
+// on the headless backend, so the figures below are exact properties of the program.
 
-#include "platform/clock.h"
+#include "platform/core/pacer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "effects/bursts.h"
 #include "effects/commands.h"
 #include "effects/effects.h"
+#include "platform/core/emulated_time.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
 
@@ -20,112 +21,9 @@ namespace {
 
 constexpr int64_t kMs = 1'000'000;
 
-double seconds_since(int64_t start_ns) {
-  return static_cast<double>(headless::now_ns() - start_ns) / static_cast<double>(kSecond);
-}
+class PacerTest : public HeadlessTest {};
 
-class ClockTest : public HeadlessTest {};
-
-// The designed speeds, on both 640 x 350 screens, within 5 %.
-TEST_F(ClockTest, DrawingTakesItsEmulatedTime) {
-  struct Case {
-    const char* name;
-    int16_t driver, mode;
-  };
-  const Case cases[] = {{"EGA", EGA, EGAHI}, {"VGA 640 x 350", VGA, VGAMED}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    hl = &headless::install();
-    open_graphics(k.driver, k.mode);
-
-    // The walk from several clock seeds: its speed depends on where the point wanders.
-    constexpr int kFrames = 20'000;
-    int64_t walk_ns = 0;
-    int frames = 0;
-    for (long seed = 1; seed < 5 * 70'001; seed += 70'001) {
-      hl->clock_base = seed;
-      EffectState s;
-      start_loop(s);
-      const int64_t start = headless::now_ns();
-      for (int i = 0; i < kFrames; ++i) frame_step(s);
-      walk_ns += headless::now_ns() - start;
-      frames += kFrames;
-    }
-    EXPECT_NEAR(frames / (static_cast<double>(walk_ns) / kSecond), 1500, 75)
-        << "default walk of lines, frames/s";
-    int64_t t0 = 0;
-    EffectState walk;
-    start_loop(walk);
-
-    cleardevice();
-    t0 = headless::now_ns();
-    run_command(walk, 'J');
-    EXPECT_NEAR(seconds_since(t0), 1.5, 0.075) << "diamond wipe of the whole screen, s";
-
-    t0 = headless::now_ns();
-    run_command(walk, 'S');
-    EXPECT_NEAR(seconds_since(t0), 1.0, 0.05) << "whole screen scroll, s";
-
-    // The erase replays a scatter of pixelnum points: the scatter's own draws and pixels.
-    pixelnum = 5'000;
-    t0 = headless::now_ns();
-    run_command(walk, 'Y');
-    EXPECT_NEAR(seconds_since(t0), 0.4, 0.02) << "scatter of 5,000 points, s";
-    pixelnum = 0;
-
-    // Q runs passes until a key comes, here at the next refresh. With the colour count raised
-    // to 64, palette entry 0 ends as the last pass's flow value, which counts the passes.
-    const int16_t colours = MaxColors;
-    MaxColors = 64;
-    hl->press_at(headless::now_ns() + 1, key_char('k'));
-    t0 = headless::now_ns();
-    run_command(walk, 'Q');
-    const int passes = headless::palette_entry(0) + 1;
-    MaxColors = colours;
-    getch();
-    ASSERT_GT(passes, 1);
-    EXPECT_NEAR(seconds_since(t0) * 1000.0 / passes, 1.0, 0.05) << "one flowing vibrate pass, ms";
-  }
-}
-
-// A line is charged for its whole length once any of it can show: every point is stepped and
-// tested against the viewport; hidden points count up to a screen's length (640 here). A line
-// that never shows costs only the call.
-TEST_F(ClockTest, LineCostsItsWholeLengthOnceAnyOfItCanShow) {
-  open_graphics(VGA, VGAHI);
-  struct Case {
-    const char* name;
-    int x0, y0, x1, y1;
-    int64_t want_points;
-  };
-  const Case cases[] = {{"on the screen", 0, 0, 99, 10, 100},
-                        {"half off the screen", -500, 5, 99, 5, 600},
-                        {"mostly off the screen", -900, 5, 99, 5, 100 + 640},
-                        {"from far off the screen", -30000, 5, 99, 5, 100 + 640},
-                        {"wholly off the screen", -900, 5, -1, 5, 0},
-                        {"past the corner, never showing", -10, 5, 5, -10, 0},
-                        {"one point", 3, 3, 3, 3, 1}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    const int64_t t0 = headless::now_ns();
-    line(k.x0, k.y0, k.x1, k.y1);
-    EXPECT_EQ(headless::now_ns() - t0, clock::kCallFigure + k.want_points * clock::kPixelStroke);
-  }
-
-  // So does an outline: a circle cut by the screen's corner costs what the whole one does.
-  int64_t t0 = headless::now_ns();
-  circle(320, 240, 30);
-  const int64_t whole = headless::now_ns() - t0;
-  t0 = headless::now_ns();
-  circle(0, 0, 30);
-  EXPECT_EQ(headless::now_ns() - t0, whole);
-  EXPECT_GT(whole, clock::kCallFigure + 100 * clock::kPixelStroke);
-  t0 = headless::now_ns();
-  circle(-100, -100, 30);
-  EXPECT_EQ(headless::now_ns() - t0, clock::kCallFigure) << "wholly off the screen";
-}
-
-TEST_F(ClockTest, PresentsOnlyWhenThePictureOrPaletteChanged) {
+TEST_F(PacerTest, PresentsOnlyWhenThePictureOrPaletteChanged) {
   open_graphics(VGA, VGAHI);
   delay(1000);
   EXPECT_EQ(hl->frames_presented, 1) << "the new screen once, then nothing while it stays";
@@ -179,7 +77,7 @@ TEST_F(ClockTest, PresentsOnlyWhenThePictureOrPaletteChanged) {
 
 // What a present shows: the visible page through the palette as EGA colours, rgbRGB with the
 // low three bits at two thirds and the high three at one third.
-TEST_F(ClockTest, PresentShowsTheVisiblePageThroughThePalette) {
+TEST_F(PacerTest, PresentShowsTheVisiblePageThroughThePalette) {
   open_graphics(VGA, VGAMED);
   setpalette(3, 9);  // 001 001: blue at two thirds and at one third
   setactivepage(1);
@@ -206,7 +104,7 @@ TEST_F(ClockTest, PresentShowsTheVisiblePageThroughThePalette) {
   }
 }
 
-TEST_F(ClockTest, AtMostOnePresentPerRefresh) {
+TEST_F(PacerTest, AtMostOnePresentPerRefresh) {
   open_graphics(VGA, VGAHI);
   const int before = hl->frames_presented;
   const int64_t t0 = headless::now_ns();
@@ -220,23 +118,23 @@ TEST_F(ClockTest, AtMostOnePresentPerRefresh) {
   const int before_call = hl->frames_presented;
   const int64_t t1 = headless::now_ns();
   getimage(0, 0, 639, 479, image.data());
-  ASSERT_GT(headless::now_ns() - t1, clock::kRefresh) << "the call spans a refresh";
+  ASSERT_GT(headless::now_ns() - t1, emu::kRefresh) << "the call spans a refresh";
   EXPECT_LE(hl->frames_presented - before_call, 1);
 }
 
-TEST_F(ClockTest, ScriptedKeysArriveAtTheRefreshAfterTheirTime) {
+TEST_F(PacerTest, ScriptedKeysArriveAtTheRefreshAfterTheirTime) {
   open_graphics(VGA, VGAHI);
   const int64_t at = 333 * kMs + 12'345;  // not on a refresh boundary
   hl->press_at(at, key_char('k'));
   while (!kbhit()) {
-    ASSERT_LT(headless::now_ns(), at + clock::kRefresh) << "the key is late";
+    ASSERT_LT(headless::now_ns(), at + emu::kRefresh) << "the key is late";
     putpixel(1, 1, 2);
   }
   EXPECT_GE(headless::now_ns(), at) << "the key came early";
   EXPECT_EQ(getch(), 'k');
 }
 
-TEST_F(ClockTest, ToneAndClockFollowEmulatedTime) {
+TEST_F(PacerTest, ToneAndClockFollowEmulatedTime) {
   open_graphics(VGA, VGAHI);
   const long t_start = time(nullptr);
   const int64_t t0 = headless::now_ns();
@@ -254,7 +152,7 @@ TEST_F(ClockTest, ToneAndClockFollowEmulatedTime) {
   EXPECT_EQ(stored, t_start + 2);
 }
 
-TEST_F(ClockTest, WaitingForAKeyThatNeverComesEndsTheTest) {
+TEST_F(PacerTest, WaitingForAKeyThatNeverComesEndsTheTest) {
   open_graphics(VGA, VGAHI);
   hl->time_limit_ns = 5 * kSecond;
   EXPECT_THROW(getch(), headless::TimeLimitReached);
@@ -285,7 +183,7 @@ class SteppedClock : public headless::Headless {
   }
 };
 
-TEST_F(ClockTest, PacerKeepsEmulatedTimeWithRealTime) {
+TEST_F(PacerTest, PacerKeepsEmulatedTimeWithRealTime) {
   platform_reset();
   auto owned = std::make_unique<SteppedClock>();
   SteppedClock& b = *owned;

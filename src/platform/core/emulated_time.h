@@ -1,16 +1,16 @@
-// clock.h: emulated time. Drawing takes visible time by design (the wipe sweeps, the scatter
-// sprinkles in, the scroll slides away), so every call is charged a cost in emulated
-// nanoseconds. At every display refresh of emulated time the pacer presents the visible page
-// (when it changed), takes in window events and sleeps until real time has caught up, so the
-// program runs at its designed speed without a busy loop.
-// Charging is an addition and a comparison; presents happen only between calls.
+// emulated_time.h: emulated time and what each call costs in it. Drawing takes visible time by
+// design (the wipe sweeps, the scatter sprinkles in, the scroll slides away), so every call is
+// charged a cost in emulated nanoseconds. When a charge reaches the next display refresh of
+// emulated time, the refresh handler runs: the pacer (pacer.h) installs itself there, and it is
+// what presents, takes in events and sleeps. Nothing here knows about presents or the backend.
+// Charging is an addition and a comparison; refreshes happen only between calls.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/internal.h"
+#include "platform/core/internal.h"
 
-namespace qv::clock {
+namespace qv::emu {
 
 // The one place for the costs, in emulated nanoseconds. Tuned so that, in emulated time, the
 // default walk of lines runs about 1,500 frames a second in the 640 x 350 modes (four lines of
@@ -32,24 +32,27 @@ constexpr int64_t kPixelScroll = 320;             // each pixel a scroll moves o
 constexpr int64_t kCallKbhit = 5'000;             // one keyboard poll
 constexpr int64_t kCallText = 40'000;             // outtextxy, before its strokes
 
-extern int64_t emu_ns;     // emulated time since the platform started
-extern int64_t next_tick;  // emulated time of the next display refresh
+extern int64_t now_ns;        // emulated time since the platform started
+extern int64_t next_refresh;  // emulated time of the next display refresh
 
-// At a refresh boundary: present, pump events, sleep. Called only from charge().
-void tick();
+// Moves next_refresh past now_ns and runs the refresh handler. Called only from charge().
+void refresh_reached();
 
 inline void charge(int64_t ns) {
-  emu_ns += ns;
-  if (emu_ns >= next_tick) tick();
+  now_ns += ns;
+  if (now_ns >= next_refresh) refresh_reached();
 }
 
-// Marks the whole picture as changed (a new palette, another page shown, a new picture), so
-// that the next refresh presents all of it.
-void mark_dirty();
-// Marks part of the picture as changed, the part the rasteriser keeps for the page being shown,
-// so that the next refresh presents that part.
-void mark_changed();
-// Starts the clock afresh (platform_reset).
+// Charges the rest of the refresh under way, so that its handler runs now.
+inline void finish_refresh() {
+  charge(next_refresh - now_ns);
+}
+
+// What runs at each refresh boundary; none (the default) lets time pass and does nothing else.
+using RefreshHandler = void (*)();
+void set_refresh_handler(RefreshHandler handler);
+
+// Starts emulated time afresh at 0 (platform_reset).
 void reset();
 
-}  // namespace qv::clock
+}  // namespace qv::emu

@@ -1,9 +1,10 @@
 // The program's run, from its main routine to the process's exit status.
 
-#include "platform/entry.h"
+#include "platform/core/entry.h"
 
-#include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/core/backend.h"
+#include "platform/core/services.h"
 
 namespace qv {
 

@@ -1,17 +1,18 @@
 // backend.h: the seam between the platform services and what realises them on this machine. A
 // backend presents a page through a palette, delivers keystrokes, sleeps, keeps the tone and
-// tells the time. The SDL2 backend drives a real window; the headless backend serves the tests.
-// Each build's entry point installs its backend before the program runs. Platform-internal.
+// tells the time. The SDL2 backend drives a real window; the headless backend serves the tests;
+// the web backend draws on a page. Each build's entry point installs its backend before the
+// program runs. Implemented in backend.cpp, with the keyboard queue and the backend registry.
+// Platform-internal.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
 
-#include "platform/internal.h"
+#include "platform/core/internal.h"
 
 namespace qv {
 
@@ -102,19 +103,14 @@ void install_backend(std::unique_ptr<Backend> b);
 // The keyboard queue that backends fill and getch empties.
 KeyQueue& keyboard();
 
+// A backend whose picture was lost or must be drawn anew all over (its textures reset) asks for
+// the whole picture at the next refresh.
+void request_whole_present();
+
 // Shuts down what is open (tone, picture), as the program's last act and after a fatal error.
 void platform_shutdown();
-// Flushes the text screen and says whether all that was written to it got there. When it did
-// not, says so on standard error, naming the cause.
-bool finish_text_screen();
-// The terminal has just echoed an interrupt key (its "^C"): the next text starts on a new line.
-void text_after_interrupt();
 // Puts every platform service back to its state at program start: graphics closed, generator
 // state 1, keyboard empty, emulated clock at 0, no allocation set to fail. For tests.
 void platform_reset();
-// Where the text screen reads and writes; stdin and stdout unless a test says otherwise.
-void set_text_streams(std::FILE* in, std::FILE* out);
-// Makes the n-th allocation from now (1 = the next one) fail; 0 disarms. For tests.
-void fail_allocation(int n);
 
 }  // namespace qv

@@ -6,7 +6,7 @@
 // included). Without it, every hook is one test of a flag.
 #pragma once
 
-#include "platform/internal.h"
+#include "platform/core/internal.h"
 namespace qv::stats {
 
 // The display question has been answered (its line was read).

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/core/emulated_time.h"
 #include "platform/raster/raster.h"
 #include "platform/raster/stroked_font.h"
 #include "support/fixture.h"

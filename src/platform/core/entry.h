@@ -4,7 +4,7 @@
 // Platform-internal.
 #pragma once
 
-#include "platform/internal.h"
+#include "platform/core/internal.h"
 
 namespace qv {
 

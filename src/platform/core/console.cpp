@@ -1,5 +1,5 @@
-// The console services behind console.h: text screen, keyboard queue, tone, delay, clock,
-// generator, memory, exit and the screen scroll; and the backend registry.
+// The console services behind console.h: text screen, keyboard, tone, delay, clock, generator,
+// memory, exit and the screen scroll; and their hooks of services.h.
 
 #include "platform/console.h"
 
@@ -13,17 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/generator.h"
+#include "platform/core/backend.h"
+#include "platform/core/emulated_time.h"
+#include "platform/core/generator.h"
+#include "platform/core/services.h"
+#include "platform/core/stats.h"
 #include "platform/raster/raster.h"
-#include "platform/stats.h"
 
 namespace qv {
 namespace {
 
-std::unique_ptr<Backend> g_backend;
-KeyQueue g_keys;
 Generator g_generator;
 int g_fail_countdown = 0;
 std::FILE* g_in = nullptr;   // null: stdin
@@ -69,66 +68,9 @@ int ansi_colour(int c) {
 
 }  // namespace
 
-// ---- Keyboard queue ---------------------------------------------------------------------------
+// ---- Hooks for the entry point, the backends and the tests --------------------------------------
 
-bool KeyQueue::push(Keystroke k) {
-  if (count_ == kCapacity) return false;
-  keys_[(head_ + count_) % kCapacity] = k;
-  ++count_;
-  return true;
-}
-
-int KeyQueue::take() {
-  if (pending_scan_) {
-    pending_scan_ = false;
-    return scan_;
-  }
-  if (count_ == 0) return -1;
-  const Keystroke k = keys_[head_];
-  head_ = (head_ + 1) % kCapacity;
-  --count_;
-  const uint8_t ch = static_cast<uint8_t>(k & 0xFF);
-  if (ch != 0) return ch;
-  pending_scan_ = true;
-  scan_ = static_cast<uint8_t>(k >> 8);
-  return 0;
-}
-
-void KeyQueue::clear() {
-  head_ = 0;
-  count_ = 0;
-  pending_scan_ = false;
-}
-
-// ---- Backend registry -------------------------------------------------------------------------
-
-Backend& backend() {
-  if (!g_backend) {
-    std::fputs("quorvane: no platform backend was installed before the program ran\n", stderr);
-    std::abort();
-  }
-  return *g_backend;
-}
-
-void install_backend(std::unique_ptr<Backend> b) {
-  g_backend = std::move(b);
-}
-
-KeyQueue& keyboard() {
-  return g_keys;
-}
-
-void platform_shutdown() {
-  stats::report();
-  if (!g_backend) return;
-  g_backend->tone(0);
-  g_backend->close();
-}
-
-void platform_reset() {
-  raster::reset();
-  clock::reset();
-  g_keys.clear();
+void reset_console_services() {
   g_generator.seed(1);
   g_fail_countdown = 0;
   g_write_errno = 0;
@@ -248,14 +190,15 @@ int vsprintf(char* buf, std::size_t size, const char* fmt, va_list args) {
 
 int kbhit() {
   stats::polled();
-  clock::charge(clock::kCallKbhit);
-  return g_keys.empty() ? 0 : 1;
+  emu::charge(emu::kCallKbhit);
+  return keyboard().empty() ? 0 : 1;
 }
 
 // Waits, a refresh at a time, until a keystroke is there.
 int getch() {
-  while (g_keys.empty()) clock::charge(clock::next_tick - clock::emu_ns);
-  return g_keys.take();
+  KeyQueue& keys = keyboard();
+  while (keys.empty()) emu::finish_refresh();
+  return keys.take();
 }
 
 int toupper(int ch) {
@@ -277,8 +220,8 @@ void nosound() {
 void delay(uint16_t milliseconds) {
   int64_t remaining = int64_t{milliseconds} * 1'000'000;
   while (remaining > 0) {
-    const int64_t step = std::min(remaining, clock::next_tick - clock::emu_ns);
-    clock::charge(step);
+    const int64_t step = std::min(remaining, emu::next_refresh - emu::now_ns);
+    emu::charge(step);
     remaining -= step;
   }
 }

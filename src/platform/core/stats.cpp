@@ -1,6 +1,6 @@
 // The opt-in run figures of stats.h.
 
-#include "platform/stats.h"
+#include "platform/core/stats.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/core/emulated_time.h"
 
 namespace qv::stats {
 namespace {
@@ -62,7 +62,7 @@ void presented() {
 
 void polled() {
   if (!g_on) return;
-  const int64_t second = clock::emu_ns / 1'000'000'000;
+  const int64_t second = emu::now_ns / 1'000'000'000;
   if (second != g_second) {
     if (g_second >= 0) g_polls_per_second.push_back(g_polls);
     g_second = second;
@@ -88,7 +88,7 @@ void report() {
   std::fprintf(stderr,
                "quorvane stats: first_present_ms=%.1f real_s=%.2f emulated_s=%.2f "
                "frames_per_emulated_s=%lld presents=%lld longest_gap_ms=%.0f\n",
-               first_ms, real_s, static_cast<double>(clock::emu_ns) * 1e-9,
+               first_ms, real_s, static_cast<double>(emu::now_ns) * 1e-9,
                static_cast<long long>(median), static_cast<long long>(g_presents), gap_ms);
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/internal.h"
+#include "platform/core/internal.h"
 
 namespace qv {
 
