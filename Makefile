@@ -44,7 +44,7 @@ run: deps $(BUILD)/build.ninja
 
 # The browser build's end-to-end test (ctest's web.e2e) runs the page that `make web` built.
 test: build web format-check
-	ctest --test-dir $(BUILD) --output-on-failure -j4
+	QV_REQUIRE_ALL_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j4
 
 $(BUILD_SAN)/build.ninja: Makefile | deps
 	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON $(OWN_BUILD) \
@@ -53,7 +53,7 @@ $(BUILD_SAN)/build.ninja: Makefile | deps
 
 test-sanitize: deps $(BUILD_SAN)/build.ninja
 	cmake --build $(BUILD_SAN)
-	ctest --test-dir $(BUILD_SAN) --output-on-failure -j4
+	QV_REQUIRE_ALL_TESTS=1 ctest --test-dir $(BUILD_SAN) --output-on-failure -j4
 
 # The program for the browser (Emscripten): build-web/index.html opens straight from the disk.
 # Debian's Emscripten finds its JavaScript tools under /usr/share/nodejs only with NODE_PATH.

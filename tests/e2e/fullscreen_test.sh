@@ -2,6 +2,7 @@
 # this test runs a small one (JWM) on its display.
 source "$(dirname "$0")/lib.sh"
 
+skip_unless_tools jwm xprop
 start_xvfb
 # An empty configuration: no panel, no programs started with it.
 echo '<?xml version="1.0"?><JWM></JWM>' >"$WORK/jwmrc"

@@ -3,6 +3,8 @@
 # Sourced, not run. With KEEP_E2E set, the screenshots and output are kept.
 
 set -euo pipefail
+# shellcheck source=tests/skip.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../skip.sh"
 
 if [ $# -lt 1 ] || [ ! -x "$1" ]; then
   echo "usage: bash $0 PATH-TO-QUORVANE" >&2
@@ -63,6 +65,7 @@ finish() {
 # The screen is 1280x1024 at 24 bits per pixel unless a size (WxH) and a depth are given.
 start_xvfb() {
   local size=${1:-1280x1024} depth=${2:-24} n="" i
+  skip_unless_tools Xvfb xdpyinfo xdotool import
   : >"$WORK/xvfb-display"
   Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset \
     3>"$WORK/xvfb-display" >"$WORK/xvfb.log" 2>&1 &

@@ -14,6 +14,10 @@ fi
 PKG_DIR=$1
 VERSION=$2
 SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tests/skip.sh
+source "$SOURCE_DIR/tests/skip.sh"
+skip_unless_tools dpkg-buildpackage dh lintian desktop-file-validate appstreamcli man Xvfb \
+  xdpyinfo xdotool import
 
 echo "== building the package"
 deb=$(DEB_BUILD_OPTIONS="nocheck${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}" \
