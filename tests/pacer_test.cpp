@@ -214,5 +214,82 @@ TEST_F(PacerTest, PacerKeepsEmulatedTimeWithRealTime) {
   }
 }
 
+// A real clock and a key that comes at a real moment, waking the backend's event wait.
+class KeyAtRealMoment : public headless::Headless {
+ public:
+  double real = 50.0;
+  double key_at = 1e9;
+  int sleeps = 0;       // paced sleeps to the next refresh
+  int event_waits = 0;  // sleeps until an event
+  double now() override { return real; }
+  void wait_until(double moment) override {
+    ++sleeps;
+    real = std::max(real, moment);
+  }
+  double wait_for_event(double moment) override {
+    ++event_waits;
+    real = std::max(real, std::min(moment, key_at));
+    return real;
+  }
+  void pump(KeyQueue& keys) override {
+    Headless::pump(keys);
+    if (real >= key_at) {
+      keys.push(key_char('k'));
+      key_at = 1e9;
+    }
+  }
+};
+
+// While the program only waits for a key (getch, or a loop of keyboard polls such as the help
+// window's or a frozen picture's), the pacer sleeps until the key's event instead of waking at
+// every refresh, and emulated time has caught up with real time when it wakes. Drawing is paced
+// refresh by refresh, with no such sleep.
+TEST_F(PacerTest, WaitingForAKeySleepsUntilItsEvent) {
+  struct Case {
+    const char* name;
+    void (*wait)();
+  };
+  const Case cases[] = {
+      {"getch", [] { EXPECT_EQ(getch(), 'k'); }},
+      {"keyboard polls",
+       [] {
+         while (!kbhit()) {
+         }
+         EXPECT_EQ(getch(), 'k');
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform_reset();
+    auto owned = std::make_unique<KeyAtRealMoment>();
+    KeyAtRealMoment& b = *owned;
+    install_backend(std::move(owned));
+    int16_t driver = VGA, mode = VGAHI;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+    putpixel(1, 1, 1);
+    delay(100);  // paced, refresh by refresh
+    EXPECT_EQ(b.event_waits, 0) << "delay is not waiting for a key";
+
+    const long t0 = time(nullptr);
+    const int64_t emu0 = headless::now_ns();
+    const double real0 = b.real;
+    b.key_at = real0 + 3.0;
+    b.sleeps = 0;
+    c.wait();
+    EXPECT_NEAR(b.real - real0, 3.0, 1e-9) << "woken by the key, not before";
+    EXPECT_LE(b.sleeps + b.event_waits, 3 * 5 + 2) << "at most five wakeups a second";
+    EXPECT_GE(b.event_waits, 3 * 4 - 1) << "no sleep longer than a quarter of a second";
+    EXPECT_NEAR(static_cast<double>(headless::now_ns() - emu0) * 1e-9, 3.0, 2.0 / 60)
+        << "emulated time caught up with real time";
+    EXPECT_EQ(time(nullptr), t0 + 3) << "the clock reads the right time";
+
+    b.event_waits = 0;
+    const int64_t t1 = headless::now_ns();
+    while (headless::now_ns() - t1 < kSecond / 2) putpixel(2, 2, 3);
+    EXPECT_EQ(b.event_waits, 0) << "drawing never sleeps until an event";
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -90,9 +90,13 @@ class Backend {
   virtual double now() = 0;
   virtual void wait_until(double moment) = 0;
   // Sleeps until the moment or until an event comes (a key, a quit request, an expose, a
-  // resize), whichever is first: what the pacer does while the program waits for a key, so that
-  // it wakes for what matters and not at every refresh. The default sleeps to the moment.
-  virtual void wait_for_event(double moment) { wait_until(moment); }
+  // resize), whichever is first, and returns the moment it woke on the clock of now(): what the
+  // pacer does while the program only waits for a key, so that it wakes for what matters and
+  // not at every refresh. The default sleeps to the moment.
+  virtual double wait_for_event(double moment) {
+    wait_until(moment);
+    return moment;
+  }
   // Square-wave tone at hz; 0 stops it.
   virtual void tone(unsigned hz) = 0;
   // The calendar clock in seconds, for time().

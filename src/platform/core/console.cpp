@@ -190,14 +190,15 @@ int vsprintf(char* buf, std::size_t size, const char* fmt, va_list args) {
 
 int kbhit() {
   stats::polled();
-  emu::charge(emu::kCallKbhit);
+  emu::charge_wait(emu::kCallKbhit);
   return keyboard().empty() ? 0 : 1;
 }
 
-// Waits, a refresh at a time, until a keystroke is there.
+// Waits, a refresh at a time, until a keystroke is there; the pacer sleeps through such
+// refreshes until an event comes.
 int getch() {
   KeyQueue& keys = keyboard();
-  while (keys.empty()) emu::finish_refresh();
+  while (keys.empty()) emu::wait_rest_of_refresh();
   return keys.take();
 }
 

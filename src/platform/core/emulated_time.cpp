@@ -6,6 +6,7 @@ namespace qv::emu {
 
 int64_t now_ns = 0;
 int64_t next_refresh = kRefresh;
+int64_t waited_ns = 0;
 
 namespace {
 
@@ -25,6 +26,7 @@ void set_refresh_handler(RefreshHandler handler) {
 void reset() {
   now_ns = 0;
   next_refresh = kRefresh;
+  waited_ns = 0;
 }
 
 }  // namespace qv::emu

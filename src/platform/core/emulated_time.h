@@ -34,6 +34,9 @@ constexpr int64_t kCallText = 40'000;             // outtextxy, before its strok
 
 extern int64_t now_ns;        // emulated time since the platform started
 extern int64_t next_refresh;  // emulated time of the next display refresh
+// The part of the emulated time since the last refresh that went to waiting for a key
+// (keyboard polls and getch): when it is all of it, the program is only waiting.
+extern int64_t waited_ns;
 
 // Moves next_refresh past now_ns and runs the refresh handler. Called only from charge().
 void refresh_reached();
@@ -43,9 +46,15 @@ inline void charge(int64_t ns) {
   if (now_ns >= next_refresh) refresh_reached();
 }
 
-// Charges the rest of the refresh under way, so that its handler runs now.
-inline void finish_refresh() {
-  charge(next_refresh - now_ns);
+// Charges time spent waiting for a key: a keyboard poll, or getch's wait.
+inline void charge_wait(int64_t ns) {
+  waited_ns += ns;
+  charge(ns);
+}
+
+// Waits for a key through the rest of the refresh under way, so that its handler runs now.
+inline void wait_rest_of_refresh() {
+  charge_wait(next_refresh - now_ns);
 }
 
 // What runs at each refresh boundary; none (the default) lets time pass and does nothing else.

@@ -4,6 +4,8 @@
 
 #include "platform/core/pacer.h"
 
+#include <algorithm>
+
 #include "platform/console.h"
 #include "platform/core/backend.h"
 #include "platform/core/emulated_time.h"
@@ -14,23 +16,51 @@ namespace qv::pacer {
 
 namespace {
 
+// The longest sleep while the program only waits for a key: the pacer wakes at least this often
+// all the same, so that a backend that cannot be woken by its events still answers.
+constexpr double kLongestWait = 0.25;
+
 bool g_started = false;
 double g_real_base = 0.0;  // real moment that corresponds to g_emu_base
 int64_t g_emu_base = 0;
+int64_t g_last_refresh = 0;  // emulated time of the last refresh handled
+
+// Whether the program did nothing since the last refresh but wait for a key: then nothing it
+// does depends on how many polls it makes, and the pacer may sleep until an event comes.
+bool only_waited(int64_t emu_now) {
+  return emu::waited_ns == emu_now - g_last_refresh;
+}
+
+// Emulated time catches up with the real moment the pacer woke, to the refresh boundary at or
+// after it, so that the clock reads right and a key that woke it is taken at this refresh.
+void catch_up_with(double woke) {
+  const double ahead = (woke - g_real_base) * 1e9;
+  if (ahead <= 0) return;
+  const int64_t at = g_emu_base + static_cast<int64_t>(ahead);
+  const int64_t boundary = (at + emu::kRefresh - 1) / emu::kRefresh * emu::kRefresh;
+  if (boundary <= emu::now_ns) return;
+  emu::now_ns = boundary;
+  emu::next_refresh = boundary + emu::kRefresh;
+}
 
 }  // namespace
 
 void reset() {
   g_started = false;
+  g_last_refresh = 0;
 }
 
 // Sleeps until real time has caught up with emulated time, then shows the picture of this
 // moment and takes in the events that came meanwhile, so that a picture is never shown early
-// and a key waits at most one refresh. A quit request from outside ends the program from here,
-// whatever it is doing, within a refresh.
+// and a key waits at most one refresh. While the program only waits for a key (the help
+// window, a frozen picture, getch), it sleeps instead until an event comes. A quit request from
+// outside ends the program from here, whatever it is doing, within a refresh.
 void at_refresh() {
   Backend& b = backend();
   const int64_t emu_now = emu::now_ns;
+  const bool waiting = only_waited(emu_now) && keyboard().empty() && !raster::picture_changed();
+  g_last_refresh = emu_now;
+  emu::waited_ns = 0;
 
   const double now = b.now();
   if (!g_started) {
@@ -40,7 +70,10 @@ void at_refresh() {
     g_emu_base = emu_now > emu::kRefresh ? emu_now - emu::kRefresh : 0;
   }
   const double target = g_real_base + static_cast<double>(emu_now - g_emu_base) * 1e-9;
-  if (now < target) {
+  if (waiting) {
+    catch_up_with(b.wait_for_event(std::max(now, target) + kLongestWait));
+    g_last_refresh = emu::now_ns;
+  } else if (now < target) {
     b.wait_until(target);
   } else if (now > target + static_cast<double>(emu::kRefresh) * 1e-9) {
     // Real time ran ahead (a slow present, a stopped process): carry on from here rather than

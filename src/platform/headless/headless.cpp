@@ -2,6 +2,9 @@
 
 #include "platform/headless/headless.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/core/emulated_time.h"
 #include "platform/raster/raster.h"
 
@@ -50,6 +53,7 @@ void Headless::present(const Frame& frame) {
 // Scripted keys wait while the queue is full rather than being dropped, so that a test can
 // script any number of them.
 void Headless::pump(KeyQueue& keys) {
+  ++pumps;
   if (emu::now_ns > time_limit_ns) {
     throw TimeLimitReached(
         "headless: emulated time limit reached; the program is waiting for "
@@ -65,6 +69,12 @@ bool Headless::take_quit_request() {
   if (quit_at_ns < 0 || emu::now_ns < quit_at_ns) return false;
   quit_at_ns = -1;
   return true;
+}
+
+double Headless::wait_for_event(double moment) {
+  int64_t event_ns = scripted_.empty() ? INT64_MAX : scripted_.begin()->first;
+  if (quit_at_ns >= 0) event_ns = std::min(event_ns, quit_at_ns);
+  return std::min(moment, static_cast<double>(event_ns) * 1e-9);
 }
 
 double Headless::now() {

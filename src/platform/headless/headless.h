@@ -48,6 +48,7 @@ class Headless : public Backend {
   bool is_open = false;
   int opened_width = 0, opened_height = 0;
   int frames_presented = 0;
+  int pumps = 0;                        // refreshes handled: each takes in the events once
   std::vector<uint8_t> last_frame;      // colour numbers of the last present
   std::vector<FrameRect> last_changed;  // its changed rectangles; empty when all of it changed
   // Called with each presented frame, for a test that keeps a picture of its own from them.
@@ -64,6 +65,9 @@ class Headless : public Backend {
   bool take_quit_request() override;
   double now() override;
   void wait_until(double) override {}
+  // No sleeping: wakes at once, at the moment given or at the next scripted key or quit
+  // request, whichever comes first, as a real backend would be woken by the event.
+  double wait_for_event(double moment) override;
   void tone(unsigned hz) override;
   long clock_seconds() override;
 
