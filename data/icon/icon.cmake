@@ -1,8 +1,8 @@
 # The icon: quorvane_icon (render_icon.cpp) draws the mirrored walk with a fixed seed through
 # the program's own frame step and rasteriser on the headless backend, and writes the icon theme's
 # PNGs (16 to 256 pixels, installed) and the window icon's pixels (built into the window
-# backend). Included by CMakeLists.txt; sets QV_ICON_SIZES, QV_ICON_DIR and
-# QV_WINDOW_ICON_SOURCE.
+# backend). Included by CMakeLists.txt before src/platform/sdl, which builds the pixels in; sets
+# QV_ICON_SIZES, QV_ICON_DIR and QV_WINDOW_ICON_SOURCE.
 
 find_package(PNG REQUIRED)
 

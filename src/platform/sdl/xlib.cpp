@@ -1,7 +1,8 @@
-// The window backend's dealings with the machine around it: the X connection, the libraries'
-// messages, the causes of a failure, the title and the keys held at focus.
+// The window backend's dealings with the machine around it through Xlib and the libraries' own
+// hooks: the X connection, the libraries' messages, the causes of a failure, the title and the
+// keys held at focus.
 
-#include "platform/sdl/surroundings.h"
+#include "platform/sdl/xlib.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>

@@ -1,9 +1,10 @@
-// surroundings.h: what the window backend does about the machine around it. A lost connection
-// to the X display ends the program at once with one message; the libraries' own messages stay
-// off the terminal (our own and SDL's reasons for a failure are what the user reads); a failure
-// to reach the display or to draw on it is put in words of the cause that was found; the title
-// is set in a way that needs no free descriptor; and keys already held down when the window
-// gets the keyboard are told apart from keys pressed while it has it. Platform-internal.
+// xlib.h: what the window backend does about the machine around it, through Xlib (and the
+// libraries' own hooks) where SDL leaves it to us. A lost connection to the X display ends the
+// program at once with one message; the libraries' own messages stay off the terminal (our own
+// and SDL's reasons for a failure are what the user reads); a failure to reach the display or
+// to draw on it is put in words of the cause that was found; the title is set in a way that
+// needs no free descriptor; and keys already held down when the window gets the keyboard are
+// told apart from keys pressed while it has it. Platform-internal.
 #pragma once
 
 #include <SDL.h>

@@ -1,0 +1,58 @@
+// The choice of drawing path, made once when the window is made.
+
+#include "platform/sdl/present_path.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace qv::sdl {
+namespace {
+
+// Whether the machine has a GPU that GL could draw with: a DRM device node, or the device of
+// NVIDIA's own driver. Elsewhere than on Linux nothing is known, so a GPU is assumed.
+bool gpu_device_present() {
+#ifdef __linux__
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+}  // namespace
+
+SDL_Window* create_window(const char* title, int w, int h, Uint32 flags,
+                          std::unique_ptr<PresentPath>* path) {
+  // A GL that rasterises on the CPU (Mesa's llvmpipe without a GPU, under Xvfb, in many
+  // virtual machines) spends several times the CPU that our own scaling needs for the same
+  // picture, drawn straight into the window's framebuffer. Unless the user named a renderer,
+  // that path is taken there, as it is when the user names SDL's software renderer. With no
+  // GPU device at all, any GL would be such a one, and trying it would cost some 70 MB of its
+  // libraries and 50 ms of start-up for nothing.
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool user_named_renderer = named != nullptr;
+  const bool software =
+      user_named_renderer ? SDL_strcasecmp(named, "software") == 0 : !gpu_device_present();
+  SDL_Window* window =
+      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  SDL_Renderer* renderer = nullptr;
+  if (window != nullptr && !software) renderer = create_renderer(window);
+  if (renderer != nullptr && !user_named_renderer && gl_renders_on_cpu(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    renderer = nullptr;
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  }
+  if (window == nullptr) return nullptr;
+  // Without a renderer the window's own framebuffer still shows the picture.
+  *path = renderer != nullptr ? make_gpu_path(renderer) : make_software_path();
+  return window;
+}
+
+}  // namespace qv::sdl

@@ -1,0 +1,56 @@
+// present_path.h: how the picture reaches the window. There are two drawing paths, chosen once
+// when the window is made: the GPU path (gpu_path.cpp: SDL's renderer scales a streaming
+// texture) and the software path (software_path.cpp: our scaler into the window's own
+// framebuffer). The window backend talks to the one chosen through PresentPath alone.
+// Platform-internal.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/backend.h"
+
+namespace qv::sdl {
+
+// The longest window side. Without a window manager to hold a window to its largest size, it
+// can be made as large as the X server allows (32767 x 32767), and SDL's software renderer
+// would then make a window surface whose size overflows its 32-bit arithmetic. 8192 holds
+// any screen made today.
+constexpr int kMaxSide = 8192;
+
+class PresentPath {
+ public:
+  virtual ~PresentPath() = default;
+  // Takes the window it draws in (made for it by create_window, not yet shown); on failure
+  // says why.
+  virtual bool bind(SDL_Window* window, std::string* why) = 0;
+  // A picture for a width x height mode, black until the first present; false with SDL's
+  // error.
+  virtual bool new_picture(int width, int height) = 0;
+  // Shows a frame, redoing its changed rectangles.
+  virtual void present(const Frame& frame) = 0;
+  // The whole picture again: the window was resized, exposed or restored, its full-screen
+  // state toggled, or the renderer's targets were reset.
+  virtual void show() = 0;
+  // The render device was reset, and every texture with it: whatever the path kept there is
+  // made anew (the backend then asks for the whole picture).
+  virtual void device_reset() = 0;
+};
+
+// Makes the window, hidden, with flags, and chooses its drawing path, put in *path (not yet
+// bound). nullptr, with SDL's error, when no window could be made.
+SDL_Window* create_window(const char* title, int w, int h, Uint32 flags,
+                          std::unique_ptr<PresentPath>* path);
+
+// The two paths, for create_window's choice.
+// SDL's renderer for the window; nullptr when none could be made.
+SDL_Renderer* create_renderer(SDL_Window* window);
+// Whether the renderer draws with a GL whose rasteriser is software.
+bool gl_renders_on_cpu(SDL_Renderer* renderer);
+// The GPU path, drawing with the renderer, which it owns from here on.
+std::unique_ptr<PresentPath> make_gpu_path(SDL_Renderer* renderer);
+std::unique_ptr<PresentPath> make_software_path();
+
+}  // namespace qv::sdl

@@ -1,0 +1,76 @@
+// The window backend's signals: the handler that turns a quit signal into the program's own
+// ending, and SIGPIPE ignored while the X connection is open.
+
+#include "platform/sdl/signals.h"
+
+#include <csignal>
+
+namespace qv::sdl {
+namespace {
+
+// A quit signal that came and has not been taken.
+volatile std::sig_atomic_t g_quit_signal = 0;
+// The interrupt came from the terminal's interrupt key, which the terminal has echoed.
+volatile std::sig_atomic_t g_interrupt_key = 0;
+
+extern "C" void on_quit_signal(int sig, siginfo_t* info, void* /*context*/) {
+  if (g_quit_signal != 0) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  // The terminal's signals come from the kernel; kill() and the like say who sent them.
+  g_interrupt_key = sig == SIGINT && info != nullptr && info->si_code == SI_KERNEL;
+  g_quit_signal = sig;
+}
+
+}  // namespace
+
+void QuitSignals::install() {
+  if (installed_) return;
+  g_quit_signal = 0;
+  g_interrupt_key = 0;
+  struct sigaction sa {};
+  sa.sa_sigaction = on_quit_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART | SA_SIGINFO;
+  for (Saved& s : saved_) {
+    sigaction(s.sig, nullptr, &s.old);
+    if (s.old.sa_handler != SIG_IGN) sigaction(s.sig, &sa, nullptr);
+  }
+  installed_ = true;
+}
+
+void QuitSignals::restore() {
+  if (!installed_) return;
+  for (const Saved& s : saved_) sigaction(s.sig, &s.old, nullptr);
+  installed_ = false;
+}
+
+bool QuitSignals::take(bool* interrupt_key) {
+  if (g_quit_signal == 0) return false;
+  *interrupt_key = g_interrupt_key != 0;
+  g_quit_signal = 0;
+  return true;
+}
+
+bool QuitSignals::pending() {
+  return g_quit_signal != 0;
+}
+
+void BrokenPipeIgnored::ignore() {
+  if (ignoring_) return;
+  struct sigaction sa {};
+  sa.sa_handler = SIG_IGN;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGPIPE, &sa, &old_);
+  ignoring_ = true;
+}
+
+void BrokenPipeIgnored::restore() {
+  if (!ignoring_) return;
+  sigaction(SIGPIPE, &old_, nullptr);
+  ignoring_ = false;
+}
+
+}  // namespace qv::sdl

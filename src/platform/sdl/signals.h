@@ -1,0 +1,52 @@
+// signals.h: the window backend's signals: the quit signals while the window is open, and
+// SIGPIPE ignored while the video system runs. Platform-internal.
+#pragma once
+
+#include <signal.h>
+
+#include "platform/core/internal.h"
+
+namespace qv::sdl {
+
+// SIGINT, SIGTERM and SIGHUP while the window is open ask the program to leave through its own
+// ending: the next pump finds the request and the pacer ends the program. A second signal
+// before that has happened (the program no longer pumps) takes the default action, so a stuck
+// program can still be stopped. While no window is open, at the display question and at the
+// parting text, the default action stands: the program ends at once, and as it holds nothing
+// that needs undoing there, that loses nothing.
+class QuitSignals {
+ public:
+  // A signal that was ignored when the program started (as a shell does for background jobs)
+  // stays ignored.
+  void install();
+  void restore();
+  // Whether a signal came since the last call; *interrupt_key tells whether it was the
+  // terminal's interrupt key.
+  bool take(bool* interrupt_key);
+  // Whether a signal came that has not been taken yet.
+  static bool pending();
+
+ private:
+  struct Saved {
+    int sig;
+    struct sigaction old;
+  };
+  bool installed_ = false;
+  Saved saved_[3] = {{SIGINT, {}}, {SIGTERM, {}}, {SIGHUP, {}}};
+};
+
+// While the video system runs, a write into the X connection after its other end has gone
+// (the server killed, the window's client killed) must fail with an error, so that the X
+// library finds the connection broken and ends the program with its message (see xlib.h);
+// SIGPIPE's default action would end it at once, silently, with status 141.
+class BrokenPipeIgnored {
+ public:
+  void ignore();
+  void restore();
+
+ private:
+  bool ignoring_ = false;
+  struct sigaction old_ {};
+};
+
+}  // namespace qv::sdl
