@@ -5,6 +5,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
@@ -179,6 +180,29 @@ class SdlBackend : public Backend {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
       if (sdl::QuitSignals::pending()) return;
     }
+  }
+
+  // Whatever SDL has read is handled by the pump; what is still on the way wakes the sleep
+  // through the X connection, and a quit signal through its own descriptor.
+  double wait_for_event(double moment) override {
+    const int x_fd = video_ ? sdl::display_fd(window_) : -1;
+    if (x_fd < 0) {
+      wait_until(moment);
+      return now();
+    }
+    SDL_PumpEvents();
+    const double from = now();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || sdl::QuitSignals::pending() ||
+        moment <= from) {
+      return from;
+    }
+    pollfd fds[2] = {{x_fd, POLLIN, 0}, {sdl::QuitSignals::wake_fd(), POLLIN, 0}};
+    const double wait = moment - from;
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(wait);
+    ts.tv_nsec = static_cast<long>((wait - static_cast<double>(ts.tv_sec)) * 1e9);
+    ppoll(fds, fds[1].fd >= 0 ? 2 : 1, &ts, nullptr);
+    return now();
   }
 
   void tone(unsigned hz) override { tone_.set(hz); }

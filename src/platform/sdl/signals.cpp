@@ -3,6 +3,9 @@
 
 #include "platform/sdl/signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 
 namespace qv::sdl {
@@ -12,6 +15,9 @@ namespace {
 volatile std::sig_atomic_t g_quit_signal = 0;
 // The interrupt came from the terminal's interrupt key, which the terminal has echoed.
 volatile std::sig_atomic_t g_interrupt_key = 0;
+// A pipe that the handler writes a byte into, so that a sleep waiting on its other end wakes
+// whichever thread the signal was delivered to.
+int g_wake_pipe[2] = {-1, -1};
 
 extern "C" void on_quit_signal(int sig, siginfo_t* info, void* /*context*/) {
   if (g_quit_signal != 0) {
@@ -22,6 +28,11 @@ extern "C" void on_quit_signal(int sig, siginfo_t* info, void* /*context*/) {
   // The terminal's signals come from the kernel; kill() and the like say who sent them.
   g_interrupt_key = sig == SIGINT && info != nullptr && info->si_code == SI_KERNEL;
   g_quit_signal = sig;
+  if (g_wake_pipe[1] >= 0) {
+    const char byte = 1;
+    ssize_t ignored = write(g_wake_pipe[1], &byte, 1);
+    (void)ignored;
+  }
 }
 
 }  // namespace
@@ -30,6 +41,9 @@ void QuitSignals::install() {
   if (installed_) return;
   g_quit_signal = 0;
   g_interrupt_key = 0;
+  if (g_wake_pipe[0] < 0 && pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_wake_pipe[0] = g_wake_pipe[1] = -1;
+  }
   struct sigaction sa {};
   sa.sa_sigaction = on_quit_signal;
   sigemptyset(&sa.sa_mask);
@@ -51,7 +65,14 @@ bool QuitSignals::take(bool* interrupt_key) {
   if (g_quit_signal == 0) return false;
   *interrupt_key = g_interrupt_key != 0;
   g_quit_signal = 0;
+  char drained[16];
+  while (g_wake_pipe[0] >= 0 && read(g_wake_pipe[0], drained, sizeof drained) > 0) {
+  }
   return true;
+}
+
+int QuitSignals::wake_fd() {
+  return g_wake_pipe[0];
 }
 
 bool QuitSignals::pending() {

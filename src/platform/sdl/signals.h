@@ -25,6 +25,9 @@ class QuitSignals {
   bool take(bool* interrupt_key);
   // Whether a signal came that has not been taken yet.
   static bool pending();
+  // A descriptor that becomes readable when a signal comes (-1 when there is none), for a
+  // sleep that must end then.
+  static int wake_fd();
 
  private:
   struct Saved {

@@ -185,4 +185,14 @@ void HeldKeys::system_event(const SDL_SysWMmsg* msg) {
   }
 }
 
+int display_fd(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) {
+    return -1;
+  }
+  return ConnectionNumber(info.info.x11.display);
+}
+
 }  // namespace qv::sdl

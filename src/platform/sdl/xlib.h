@@ -20,6 +20,8 @@ namespace qv::sdl {
 // killed) ends the process with a message on standard error and status 1, tearing nothing
 // down over the dead connection. Called once the video system has started.
 void watch_display_connection();
+// The descriptor of the window's X connection, or -1 when it has none (another video driver).
+int display_fd(SDL_Window* window);
 
 // Keeps SDL's log and the messages of the X, Wayland and sound libraries off the terminal.
 // Called before the video or the audio system starts.
