@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The command line of the real binary: --help and --version answer on standard output with
 # status 0; any other argument is one line on standard error and status 2, before any window or
 # terminal change. No display is needed: none of these may try to open one.
