@@ -59,6 +59,9 @@ for c in "${cases[@]}"; do
     ! grep -q "^quorvane: .* (try 'quorvane --help')$" "$WORK/err"; then
     fail "args $shown: stderr is '$(cat -v "$WORK/err")'"
   fi
-  if grep -q "$esc" "$WORK/err"; then fail "args $shown: a control character reached stderr"; fi
+  # grep matches within lines, so the newline that ends the line is not among what it sees.
+  if LC_ALL=C grep -q '[[:cntrl:]]' "$WORK/err"; then
+    fail "args $shown: a control character reached stderr: '$(cat -v "$WORK/err")'"
+  fi
 done
 finish
