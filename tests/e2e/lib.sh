@@ -4,7 +4,7 @@
 # Sourced, not run. With KEEP_E2E set, the screenshots and output are kept.
 
 set -euo pipefail
-# shellcheck source=tests/skip.sh
+# shellcheck source=../skip.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../skip.sh"
 
 if [ $# -lt 1 ] || [ ! -x "$1" ]; then

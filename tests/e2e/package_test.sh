@@ -15,7 +15,7 @@ fi
 PKG_DIR=$1
 VERSION=$2
 SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
-# shellcheck source=tests/skip.sh
+# shellcheck source=../skip.sh
 source "$SOURCE_DIR/tests/skip.sh"
 skip_unless_tools dpkg-buildpackage dh lintian desktop-file-validate appstreamcli man Xvfb \
   xdpyinfo xdotool import
