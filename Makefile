@@ -101,8 +101,16 @@ FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' '*.c')
 format:
 	clang-format -i $(FORMAT_FILES)
 
+# The shell scripts the repository tracks, checked by shellcheck (settings in .shellcheckrc):
+# every *.sh, and every other file whose first line runs sh or bash (scripts/, fuzz/run, .ci/run).
+SHELL_FILES = $(shell git ls-files | while IFS= read -r f; do case "$$f" in \
+  (*.sh) echo "$$f" ;; \
+  (*) [ -f "$$f" ] && head -n 1 "$$f" | grep -Eq '^\#!.*[/ ](ba)?sh( |$$)' && echo "$$f" ;; \
+  esac; done)
+
 format-check: deps
 	clang-format --dry-run --Werror $(FORMAT_FILES)
+	shellcheck $(SHELL_FILES)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WEB) $(BUILD)-deb $(DIST)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests that need tools beyond the build's own (an X server, a browser, the
 # Debian package tools). A test that cannot run here says which tool is missing and ends with
 # status 77, which ctest reports as skipped, so that a plain CMake build's ctest fails nothing

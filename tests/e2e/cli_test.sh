@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The command line of the real binary: --help and --version answer on standard output with
 # status 0; any other argument is one line on standard error and status 2, before any window or
 # terminal change. No display is needed: none of these may try to open one.
@@ -58,6 +59,9 @@ for c in "${cases[@]}"; do
     ! grep -q "^quorvane: .* (try 'quorvane --help')$" "$WORK/err"; then
     fail "args $shown: stderr is '$(cat -v "$WORK/err")'"
   fi
-  if grep -q "$esc" "$WORK/err"; then fail "args $shown: a control character reached stderr"; fi
+  # grep matches within lines, so the newline that ends the line is not among what it sees.
+  if LC_ALL=C grep -q '[[:cntrl:]]' "$WORK/err"; then
+    fail "args $shown: a control character reached stderr: '$(cat -v "$WORK/err")'"
+  fi
 done
 finish

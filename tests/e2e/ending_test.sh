@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The ways the program ends: with no display it reports its graphics error with status 1;
 # closing its window, SIGTERM and SIGINT all leave through its own ending, with the parting
 # text and status 0.

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # F11 and Alt+Enter toggle full screen. Only a window manager can make a window full screen, so
 # this test runs a small one (JWM) on its display.
 source "$(dirname "$0")/lib.sh"
@@ -8,7 +9,7 @@ start_xvfb
 echo '<?xml version="1.0"?><JWM></JWM>' >"$WORK/jwmrc"
 jwm -f "$WORK/jwmrc" >"$WORK/jwm.log" 2>&1 &
 HELPER_PIDS+=($!)
-for i in $(seq 100); do
+for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
@@ -21,8 +22,8 @@ full_screen() {
 
 # Waits up to 3 s for the window to be full screen (yes) or not (no).
 wait_full_screen() {
-  local want=$1 i
-  for i in $(seq 60); do
+  local want=$1
+  for _ in $(seq 60); do
     if full_screen; then [ "$want" = yes ] && return 0; else [ "$want" = no ] && return 0; fi
     sleep 0.05
   done

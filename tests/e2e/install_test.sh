@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The install rules: `cmake --install` of a built tree into a staging directory puts exactly the
 # program, its manual page, desktop entry, icons, metadata, licence and font acknowledgement
 # where a distribution looks for them, below the prefix it is given.

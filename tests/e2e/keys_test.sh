@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Keys through the real window: the help window at start, back quote, an Alt key that must not
 # also type its character, a function key, and Esc from within the help window.
 source "$(dirname "$0")/lib.sh"

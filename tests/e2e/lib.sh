@@ -1,9 +1,10 @@
+# shellcheck shell=bash
 # Shared by the end-to-end tests: each runs the real binary ($1) in a real X window under its own
 # Xvfb, drives it with xdotool, looks at it with ImageMagick, and leaves nothing running.
 # Sourced, not run. With KEEP_E2E set, the screenshots and output are kept.
 
 set -euo pipefail
-# shellcheck source=tests/skip.sh
+# shellcheck source=../skip.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../skip.sh"
 
 if [ $# -lt 1 ] || [ ! -x "$1" ]; then
@@ -11,6 +12,8 @@ if [ $# -lt 1 ] || [ ! -x "$1" ]; then
   exit 2
 fi
 BIN=$(realpath "$1")
+# The tests that source this file find their helpers (wm_delete.c, pty_interrupt.py) here.
+# shellcheck disable=SC2034
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-e2e.XXXXXX")
 XVFB_PID=""
@@ -64,13 +67,13 @@ finish() {
 # number once it is ready), so that the tests run beside other X servers, and exports DISPLAY.
 # The screen is 1280x1024 at 24 bits per pixel unless a size (WxH) and a depth are given.
 start_xvfb() {
-  local size=${1:-1280x1024} depth=${2:-24} n="" i
+  local size=${1:-1280x1024} depth=${2:-24} n=""
   skip_unless_tools Xvfb xdpyinfo xdotool import
   : >"$WORK/xvfb-display"
   Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset \
     3>"$WORK/xvfb-display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  for i in $(seq 200); do
+  for _ in $(seq 200); do
     # The number comes with a newline; until that is there the server is not ready.
     if IFS= read -r n <"$WORK/xvfb-display"; then break; fi
     n=""
@@ -111,8 +114,8 @@ program_running() {
 
 # Waits up to SECONDS (default 10) for the program to end and sets STATUS to its exit status.
 wait_program() {
-  local limit=${1:-10} i
-  for i in $(seq $((limit * 20))); do
+  local limit=${1:-10}
+  for _ in $(seq $((limit * 20))); do
     program_running || break
     sleep 0.05
   done
@@ -127,9 +130,8 @@ wait_program() {
 
 # Waits for the program's window to be mapped and sets W to its id.
 wait_window() {
-  local i
   W=""
-  for i in $(seq 200); do
+  for _ in $(seq 200); do
     W=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1 || true)
     if [ -n "$W" ]; then return 0; fi
     if ! program_running; then break; fi
@@ -156,9 +158,9 @@ screenshot() {
 # Waits up to 5 s for the picture to hold still (two captures 0.2 s apart alike) and leaves the
 # capture in $WORK/NAME.png. Returns 1 if it never does.
 wait_still() {
-  local name=$1 i
+  local name=$1
   screenshot "$name"
-  for i in $(seq 25); do
+  for _ in $(seq 25); do
     sleep 0.2
     screenshot "$name-next"
     if [ "$(differing_pixels "$WORK/$name.png" "$WORK/$name-next.png")" = 0 ]; then return 0; fi
@@ -170,8 +172,8 @@ wait_still() {
 # Waits up to 5 s for the window to show what $WORK/WANT.png shows; leaves the last capture in
 # $WORK/NAME.png. Returns 1 if it never does.
 wait_shows() {
-  local name=$1 want=$2 i
-  for i in $(seq 25); do
+  local name=$1 want=$2
+  for _ in $(seq 25); do
     screenshot "$name"
     if [ "$(differing_pixels "$WORK/$name.png" "$WORK/$want.png")" = 0 ]; then return 0; fi
     sleep 0.2

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The display question answered every way: 1 and 2 open the 640 x 350 modes, a word detects the
 # display after the 880 Hz warning tone and opens 640 x 480.
 source "$(dirname "$0")/lib.sh"
@@ -78,9 +79,9 @@ else
     hz=$(awk -v n="$sounding" -v c="$changes" 'BEGIN { printf "%d", c / 2 / (n / 48000) + 0.5 }')
     ms=$(awk -v n="$sounding" 'BEGIN { printf "%d", n / 48 + 0.5 }')
     echo "tone: about $hz Hz for $ms ms"
-    [ "$hz" -ge 860 ] && [ "$hz" -le 900 ] || fail "tone is $hz Hz, want 880"
+    { [ "$hz" -ge 860 ] && [ "$hz" -le 900 ]; } || fail "tone is $hz Hz, want 880"
     # The device plays in real time: on a loaded machine the stop can come a little late.
-    [ "$ms" -ge 70 ] && [ "$ms" -le 300 ] || fail "tone lasts $ms ms, want about 100"
+    { [ "$ms" -ge 70 ] && [ "$ms" -le 300 ]; } || fail "tone lasts $ms ms, want about 100"
   fi
 fi
 

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The Debian package as a user gets it: built from a clean copy of the tree (scripts/deb, with
 # nocheck since make test runs the unit tests itself), clean under lintian, unpacked with
 # dpkg -x, its files where a distribution looks for them and carrying the project's version,
@@ -14,7 +15,7 @@ fi
 PKG_DIR=$1
 VERSION=$2
 SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
-# shellcheck source=tests/skip.sh
+# shellcheck source=../skip.sh
 source "$SOURCE_DIR/tests/skip.sh"
 skip_unless_tools dpkg-buildpackage dh lintian desktop-file-validate appstreamcli man Xvfb \
   xdpyinfo xdotool import
@@ -59,8 +60,8 @@ for size in 16 32 48 64 128 256; do
   fi
   # The walk is symmetric about its centre, and so is every size of its picture.
   convert "$png" -flop "$WORK/flop.png" && convert "$png" -flip "$WORK/flip.png"
-  [ "$(differing_pixels "$png" "$WORK/flop.png")" = 0 ] &&
-    [ "$(differing_pixels "$png" "$WORK/flip.png")" = 0 ] ||
+  { [ "$(differing_pixels "$png" "$WORK/flop.png")" = 0 ] &&
+    [ "$(differing_pixels "$png" "$WORK/flip.png")" = 0 ]; } ||
     fail "icon ${size}x${size} is not mirror-symmetric"
   [ "$(convert "$png" -colorspace gray -format '%[fx:mean>0.1]' info:)" = 1 ] ||
     fail "icon ${size}x${size} is nearly black"
@@ -96,7 +97,7 @@ zcat "$man_page" | awk '/^\.SH KEYS/ { k = 1; next } /^\.SH/ { k = 0 }
     k && prev == ".TP" && /^\.BR? / { $1 = ""; print } { prev = $0 }' |
   sed -e 's/\\(ga/`/g' -e 's/\\-/-/g' -e 's/"//g' -e 's/ and / /g' -e 's/ or / /g' |
   tr ' ' '\n' | grep -v '^$' >"$WORK/man-keys"
-for key in A D '`' 1 2 3 4 5 Q W F 9 0 '[' ']' I U J T Y H S Z X B M + - , . space \
+for key in A D '`' 1 2 3 4 5 Q W F 9 0 '[' ']' I U J T Y H S Z X B M + - ',' . space \
   '?' Esc C G O P R V Alt+Enter F11; do
   grep -qxF -- "$key" "$WORK/man-keys" || fail "the manual page has no entry for the key $key"
 done
@@ -105,7 +106,7 @@ log "the unpacked binary's command line"
 out=$("$BIN" --version) || fail "--version failed"
 [ "$out" = "quorvane $VERSION" ] || fail "--version says '$out'"
 "$BIN" --bogus >"$WORK/cli.out" 2>"$WORK/cli.err" && fail "--bogus exited 0"
-[ "$(wc -l <"$WORK/cli.err")" = 1 ] && [ ! -s "$WORK/cli.out" ] ||
+{ [ "$(wc -l <"$WORK/cli.err")" = 1 ] && [ ! -s "$WORK/cli.out" ]; } ||
   fail "--bogus: want one line on stderr"
 
 log "run end to end in a window on a free display"

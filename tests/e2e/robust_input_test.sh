@@ -71,7 +71,8 @@ for i in "${!names[@]}"; do
 done
 # Bytes a shell string cannot hold: NULs and every byte value, and standard input closed.
 printf '\0\0\0\n' >"$work/in"; check "NUL bytes" "$work/in"
-for b in $(seq 0 255); do printf "\\x$(printf %02x "$b")"; done >"$work/in"; check "every byte value" "$work/in"
+for b in $(seq 0 255); do printf '%b' "\\x$(printf %02x "$b")"; done >"$work/in"
+check "every byte value" "$work/in"
 check "standard input at its end" /dev/null
 check "standard input closed" -
 

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Faults of the surroundings, on the real binary in a real X window: no audio device of several
 # kinds (the tone is silence and the program runs on), and the window closed or SIGTERM sent
 # while the long effects run, while the help window waits and at moments spread over the run.

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Faults of the surroundings, on the real binary: a lost X connection, standard descriptors
 # closed at start, output that cannot be written, an answer line without end, quit requests
 # while work is queued, the libraries' own messages kept off the terminal, Ctrl+C on a
@@ -310,7 +311,7 @@ sleep 1
 program_running || fail "the program ended after the window was made 32767 x 32767"
 size=$(xdotool getwindowgeometry "$W" | awk '/Geometry/ {print $2}')
 echo "window is $size"
-[ "${size%x*}" -le 8192 ] && [ "${size#*x}" -le 8192 ] || fail "the window stayed $size"
+{ [ "${size%x*}" -le 8192 ] && [ "${size#*x}" -le 8192 ]; } || fail "the window stayed $size"
 send_keys Escape
 wait_program
 expect_status "huge window" 0

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The real program in a real window: answer 3 (640 x 480), the window and its title, the walk
 # drawn, crisp and mirror-symmetric about the centre, letterboxing after a resize, Esc and the
 # parting text; a smaller window on a smaller screen.

@@ -5,7 +5,7 @@
 #   bash tests/web/run.sh PATH-TO-index.html
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/skip.sh
+# shellcheck source=../skip.sh
 source "$here/../skip.sh"
 
 page=${1:?usage: run.sh PATH-TO-index.html}
