@@ -158,6 +158,19 @@ TEST_F(PacerTest, WaitingForAKeyThatNeverComesEndsTheTest) {
   EXPECT_THROW(getch(), headless::TimeLimitReached);
 }
 
+// Installs a fresh backend of type B, with graphics open in VGA 640 x 480.
+template <class B>
+B& open_on() {
+  platform_reset();
+  auto owned = std::make_unique<B>();
+  B& b = *owned;
+  install_backend(std::move(owned));
+  int16_t driver = VGA, mode = VGAHI;
+  initgraph(&driver, &mode, "");
+  EXPECT_EQ(graphresult(), grOk);
+  return b;
+}
+
 // A backend whose real clock the test moves: the pacer sleeps until real time has caught up
 // with emulated time, and after a stall it carries on rather than racing to catch up.
 class SteppedClock : public headless::Headless {
@@ -184,13 +197,7 @@ class SteppedClock : public headless::Headless {
 };
 
 TEST_F(PacerTest, PacerKeepsEmulatedTimeWithRealTime) {
-  platform_reset();
-  auto owned = std::make_unique<SteppedClock>();
-  SteppedClock& b = *owned;
-  install_backend(std::move(owned));
-  int16_t driver = VGA, mode = VGAHI;
-  initgraph(&driver, &mode, "");
-  ASSERT_EQ(graphresult(), grOk);
+  SteppedClock& b = open_on<SteppedClock>();
 
   const double real0 = b.real;
   delay(1000);
@@ -260,13 +267,7 @@ TEST_F(PacerTest, WaitingForAKeySleepsUntilItsEvent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform_reset();
-    auto owned = std::make_unique<KeyAtRealMoment>();
-    KeyAtRealMoment& b = *owned;
-    install_backend(std::move(owned));
-    int16_t driver = VGA, mode = VGAHI;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
+    KeyAtRealMoment& b = open_on<KeyAtRealMoment>();
     putpixel(1, 1, 1);
     delay(100);  // paced, refresh by refresh
     EXPECT_EQ(b.event_waits, 0) << "delay is not waiting for a key";
