@@ -202,6 +202,14 @@ struct Call {
   int a, b, c, d, e;  // the call's arguments in order
 };
 
+// The walk's arithmetic is 16-bit: sums wrap, and so does a magnitude, |-32768| being -32768.
+int w16(int v) {
+  return static_cast<int16_t>(v);
+}
+int abs16(int v) {
+  return w16(v < 0 ? -v : v);
+}
+
 struct Walk {
   // Starts where the program's state starts, with this seed and these colours in force.
   Walk(unsigned seed, const EffectState& s, int color_in_force, int fill_in_force)
@@ -235,7 +243,7 @@ struct Walk {
       x = g.next() % (2 * dx) - dx;
       y = g.next() % (2 * dy) - dy;
     } else {
-      ddd = static_cast<int>(std::hypot(std::abs(cx - qx), std::abs(cy - qy)) / 7.0);
+      ddd = static_cast<int>(std::hypot(abs16(w16(cx - qx)), abs16(w16(cy - qy))) / 7.0);
       ddd = std::max(ddd, 2);
       x = g.next() % (2 * ddd) - ddd;
       y = g.next() % (2 * ddd) - ddd;
@@ -262,10 +270,11 @@ struct Walk {
                               {start, stop}};
     for (int i = 0; i < 4; ++i) {
       const int sx = signs[i][0], sy = signs[i][1];
-      const int px = cx + sx * qx, py = cy + sy * qy;
+      const int px = w16(cx + sx * qx), py = w16(cy + sy * qy);
       switch (dmode) {
         case 1:
-          calls.push_back({Figure::kLine, px, py, cx + sx * (qx + x), cy + sy * (qy + y), 0});
+          calls.push_back(
+              {Figure::kLine, px, py, w16(cx + sx * w16(qx + x)), w16(cy + sy * w16(qy + y)), 0});
           break;
         case 2:
           calls.push_back({Figure::kCircle, px, py, x, 0, 0});
@@ -281,10 +290,10 @@ struct Walk {
           break;
       }
     }
-    qx += x;
-    qy += y;
-    if (std::abs(qx) > cx) qx = 0;
-    if (std::abs(qy) > cy) qy = 0;
+    qx = w16(qx + x);
+    qy = w16(qy + y);
+    if (abs16(qx) > cx) qx = 0;
+    if (abs16(qy) > cy) qy = 0;
   }
 
   // The frame's figures on the active page, in the colours in force.
@@ -435,6 +444,51 @@ TEST_F(FrameModelTest, PointLandingExactlyOnTheCentresDistanceStays) {
     srand(kSeed);
     Walk m(kSeed, s, 9, 3);
     run_beside_model(s, m, 3);
+  }
+}
+
+// In 16 bits the magnitude of -32768 is -32768 again, which is below any centre: a point that
+// lands there stays, and one that lands on -32767 goes back to the centre line. It takes a
+// centre moved far out by C and a long draw length to get there.
+TEST_F(FrameModelTest, PointOnMinus32768StaysAsItsMagnitudeWrapsToo) {
+  struct Case {
+    const char* name;
+    bool vertical;  // the axis that lands there
+    int16_t lands;  // where the first step takes it
+    int16_t after;  // what the reset test leaves
+  };
+  const Case cases[] = {{"qx on -32768 stays", false, -32768, -32768},
+                        {"qx on -32767 goes back", false, -32767, 0},
+                        {"qy on -32768 stays", true, -32768, -32768},
+                        {"qy on -32767 goes back", true, -32767, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    hl = &headless::install();
+    open_graphics(EGA, EGAHI);
+    cx = 24000;
+    cy = 24000;
+    EffectState s;
+    s.randmode = 0;
+    s.dx = 16383;
+    s.dy = 16383;
+    // A seed whose first step on that axis is long enough to reach the landing place from a
+    // start within the centre's distance.
+    unsigned seed = 1;
+    int step = 0;
+    for (;; ++seed) {
+      Walk probe(seed, s, 9, 3);
+      probe.step();
+      step = k.vertical ? probe.y : probe.x;
+      if (k.lands - step >= -cx) break;
+    }
+    (k.vertical ? s.qy : s.qx) = static_cast<int16_t>(k.lands - step);
+    setcolor(9);
+    setfillstyle(SOLID_FILL, 3);
+    srand(seed);
+    Walk m(seed, s, 9, 3);
+    run_beside_model(s, m, 1);
+    EXPECT_EQ(k.vertical ? s.qy : s.qx, k.after);
+    run_beside_model(s, m, 2);
   }
 }
 

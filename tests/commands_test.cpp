@@ -10,6 +10,7 @@
 
 #include "effects/bursts.h"
 #include "effects/effects.h"
+#include "platform/core/emulated_time.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
 
@@ -380,12 +381,36 @@ TEST_F(CommandsTest, FlowingVibrateStartsAgainFromZero) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(headless::palette_entry(i), i % 15) << i;
 }
 
-TEST_F(CommandsTest, AKeyDuringALongVibratePauseIsServedWithinATenthOfASecond) {
-  s.flashtime = 32760;
-  hl->type_at(2000 * kMs, "x");
-  run_command(s, 'W');
-  EXPECT_LT(headless::now_ns(), 2200 * kMs);
-  EXPECT_TRUE(kbhit());
+// The vibrates test for a key before each pass only, and each pass ends with its whole pause: a
+// key that comes during a pause waits for it. A quit request does not wait: it ends the program
+// at the first refresh after it, in the middle of the longest pause.
+TEST_F(CommandsTest, AVibratePauseRunsWholeForAKeyButNotForAQuitRequest) {
+  for (char key : {'Q', 'W'}) {
+    SCOPED_TRACE(std::string("command ") + key);
+    hl = &headless::install();
+    open_graphics(VGA, VGAMED);
+    start_loop(s);
+    s.flowstep = 20000;
+    s.flashtime = 1000;
+    int64_t t0 = headless::now_ns();
+    hl->type_at(t0 + 2500 * kMs, "x");
+    run_command(s, key);
+    // Passes at 0, 1 and 2 s, each a keyboard poll, 16 palette entries and 1000 ms; then the
+    // poll that finds the key.
+    constexpr int64_t kPass = emu::kCallKbhit + 16 * emu::kCallPalette + 1000 * kMs;
+    EXPECT_EQ(headless::now_ns() - t0, 3 * kPass + emu::kCallKbhit);
+    EXPECT_TRUE(kbhit()) << "the key is left for the next frame";
+
+    hl = &headless::install();
+    open_graphics(VGA, VGAMED);
+    start_loop(s);
+    s.flashtime = 32760;
+    t0 = headless::now_ns();
+    hl->quit_at_ns = t0 + 2000 * kMs;
+    EXPECT_THROW(run_command(s, key), QuitRequest);
+    EXPECT_GE(headless::now_ns(), t0 + 2000 * kMs);
+    EXPECT_LT(headless::now_ns(), t0 + 2000 * kMs + emu::kRefresh) << "ended within a refresh";
+  }
 }
 
 // y + i is a 16-bit sum: past 32767 it turns negative, the remainder too, and a negative

@@ -6,7 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,39 @@ TEST_F(ConsoleTest, AFailedWriteOfTheTextScreenIsReportedAndTheStatusIsNotZero) 
       EXPECT_EQ(err, "");
     }
   }
+}
+
+// A stream whose every write fails, for the cause given.
+struct FailingWrites {
+  int cause;
+  static ssize_t write(void* cookie, const char*, std::size_t) {
+    errno = static_cast<FailingWrites*>(cookie)->cause;
+    return -1;
+  }
+};
+
+// A stream can fail for one cause and then for another (the disk fills, then the device goes
+// away): the report names the first, which is what lost the text.
+TEST_F(ConsoleTest, AFailedWriteIsReportedWithTheCauseOfTheFirstFailure) {
+  static FailingWrites failing;
+  failing.cause = ENOSPC;
+  std::FILE* out = fopencookie(&failing, "w", {nullptr, &FailingWrites::write, nullptr, nullptr});
+  ASSERT_NE(out, nullptr);
+  std::setvbuf(out, nullptr, _IONBF, 0);  // each printf is written at once
+  set_text_streams(stdin, out);
+  testing::internal::CaptureStderr();
+  const int status = run_program([] {
+    printf("Enjoy it.\n");
+    failing.cause = EIO;
+    printf("\n     Dovin Corvash\n");
+  });
+  const std::string err = testing::internal::GetCapturedStderr();
+  set_text_streams(nullptr, nullptr);
+  std::fclose(out);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err,
+            "quorvane: the text could not be written to standard output (No space left on "
+            "device)\n");
 }
 
 // What a terminal shows of a run's text written after an interrupt, with its echo of control

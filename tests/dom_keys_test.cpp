@@ -57,10 +57,6 @@ TEST(DomKeys, KeyDownsGiveThePcKeystrokes) {
       {"? on a US layout", "Slash", "?", kShift, {'?'}, true},
       {"space does not scroll the page", "Space", " ", kPlain, {' '}, true},
       {"a French layout's digit key types &", "Digit1", "&", kPlain, {'&'}, true},
-      {"keypad 8 with Num Lock is text", "Numpad8", "8", kPlain, {'8'}, true},
-      {"keypad 8 without Num Lock is Up", "Numpad8", "ArrowUp", kPlain, {0, 72}, true},
-      {"keypad point without Num Lock is Del", "NumpadDecimal", "Delete", kPlain, {0, 83}, true},
-      {"keypad 5 without Num Lock is nothing", "Numpad5", "Clear", kPlain, {}, false},
       {"Home", "Home", "Home", kPlain, {0, 71}, true},
       {"Up", "ArrowUp", "ArrowUp", kPlain, {0, 72}, true},
       {"Alt+Left is Left, not the browser's Back", "ArrowLeft", "ArrowLeft", kAlt, {0, 75}, true},
@@ -99,6 +95,35 @@ TEST(DomKeys, KeyDownsGiveThePcKeystrokes) {
     EXPECT_NE(r.action, KeyAction::kToggleFullScreen) << c.name;
     EXPECT_EQ(getch_view(r.keystrokes), c.getch) << c.name;
     EXPECT_EQ(r.prevent_default, c.prevent_default) << c.name;
+  }
+}
+
+// The browser tells Num Lock by what a keypad key types. Without it every key of the keypad
+// is named as its cursor key and gives that key's scan code, and 5 gives nothing and leaves the
+// browser its default; with it the digits and the point are text.
+TEST(DomKeys, TheKeypadWithoutNumLockIsTheCursorBlock) {
+  struct Case {
+    const char* code;
+    const char* key;         // what the browser names it without Num Lock
+    const char* typed;       // and what it types with Num Lock
+    std::vector<int> getch;  // without Num Lock; empty: nothing delivered
+  };
+  const Case cases[] = {
+      {"Numpad0", "Insert", "0", {0, 82}},       {"Numpad1", "End", "1", {0, 79}},
+      {"Numpad2", "ArrowDown", "2", {0, 80}},    {"Numpad3", "PageDown", "3", {0, 81}},
+      {"Numpad4", "ArrowLeft", "4", {0, 75}},    {"Numpad5", "Clear", "5", {}},
+      {"Numpad6", "ArrowRight", "6", {0, 77}},   {"Numpad7", "Home", "7", {0, 71}},
+      {"Numpad8", "ArrowUp", "8", {0, 72}},      {"Numpad9", "PageUp", "9", {0, 73}},
+      {"NumpadDecimal", "Delete", ".", {0, 83}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const web::DomKeyResult off = web::map_dom_key_down(dom(c.code, c.key, kPlain));
+    EXPECT_EQ(getch_view(off.keystrokes), c.getch) << "without Num Lock";
+    EXPECT_EQ(off.prevent_default, !c.getch.empty()) << "without Num Lock";
+    const web::DomKeyResult on = web::map_dom_key_down(dom(c.code, c.typed, kPlain));
+    EXPECT_EQ(getch_view(on.keystrokes), std::vector<int>{c.typed[0]}) << "with Num Lock";
+    EXPECT_TRUE(on.prevent_default) << "with Num Lock";
   }
 }
 

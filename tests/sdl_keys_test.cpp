@@ -76,9 +76,6 @@ TEST(SdlKeys, KeyDownsGiveThePcKeystrokes) {
       {"Ctrl+PgDn", SDLK_PAGEDOWN, kCtrl, {0, 118}},
       {"Ctrl+Home", SDLK_HOME, kCtrl, {0, 119}},
       {"Ctrl+PgUp", SDLK_PAGEUP, kCtrl, {0, 132}},
-      {"keypad 8 without Num Lock is Up", SDLK_KP_8, kNone, {0, 72}},
-      {"keypad 3 without Num Lock is PgDn", SDLK_KP_3, kNone, {0, 81}},
-      {"keypad 8 with Num Lock types text", SDLK_KP_8, KMOD_NUM, {}},
       {"F1", SDLK_F1, kNone, {0, 59}},
       {"F5", SDLK_F5, kNone, {0, 63}},
       {"F10", SDLK_F10, kNone, {0, 68}},
@@ -116,6 +113,37 @@ TEST(SdlKeys, KeyDownsGiveThePcKeystrokes) {
       EXPECT_EQ(r.action, KeyAction::kKeystroke) << "nothing delivered";
       EXPECT_EQ(getch_view(r.key), c.getch);
     }
+  }
+}
+
+// Without Num Lock the keypad is the cursor block, as the keys' second labels say: every key
+// of it gives its cursor key's scan code, and 5 gives nothing. With Num Lock its digits and
+// point come as text, so the key-down gives nothing.
+TEST(SdlKeys, TheKeypadWithoutNumLockIsTheCursorBlock) {
+  struct Case {
+    const char* name;
+    SDL_Keycode sym;
+    std::vector<int> getch;  // without Num Lock; empty: nothing delivered
+  };
+  const Case cases[] = {
+      {"0 is Ins", SDLK_KP_0, {0, 82}},          {"1 is End", SDLK_KP_1, {0, 79}},
+      {"2 is Down", SDLK_KP_2, {0, 80}},         {"3 is PgDn", SDLK_KP_3, {0, 81}},
+      {"4 is Left", SDLK_KP_4, {0, 75}},         {"5 is nothing", SDLK_KP_5, {}},
+      {"6 is Right", SDLK_KP_6, {0, 77}},        {"7 is Home", SDLK_KP_7, {0, 71}},
+      {"8 is Up", SDLK_KP_8, {0, 72}},           {"9 is PgUp", SDLK_KP_9, {0, 73}},
+      {"point is Del", SDLK_KP_PERIOD, {0, 83}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("keypad ") + c.name);
+    const sdl::KeyResult off = sdl::map_key_down(keysym(c.sym, kNone));
+    if (c.getch.empty()) {
+      EXPECT_EQ(off.action, KeyAction::kNone) << "delivered " << off.key;
+    } else {
+      EXPECT_EQ(off.action, KeyAction::kKeystroke) << "nothing delivered";
+      EXPECT_EQ(getch_view(off.key), c.getch);
+    }
+    const sdl::KeyResult on = sdl::map_key_down(keysym(c.sym, KMOD_NUM));
+    EXPECT_EQ(on.action, KeyAction::kNone) << "with Num Lock, delivered " << on.key;
   }
 }
 

@@ -94,8 +94,10 @@ void draw_step(EffectState& s) {
 
   s.qx = wrap(s.qx + s.x);
   s.qy = wrap(s.qy + s.y);
-  if (std::abs(int{s.qx}) > cx) s.qx = 0;
-  if (std::abs(int{s.qy}) > cy) s.qy = 0;
+  // The magnitude is a 16-bit value as well: that of -32768 wraps back to -32768, which is
+  // below any centre, so a point there stays.
+  if (wrap(std::abs(int{s.qx})) > cx) s.qx = 0;
+  if (wrap(std::abs(int{s.qy})) > cy) s.qy = 0;
 }
 
 void frame_step(EffectState& s) {

@@ -5,8 +5,6 @@
 
 #include "effects/commands.h"
 
-#include <algorithm>
-
 #include "effects/bursts.h"
 #include "shell/shell.h"
 #include "shell/wrap.h"
@@ -26,26 +24,6 @@ constexpr int16_t kMaxColorChance = 32767;
 // The pause between vibrate steps stops at the largest multiple of 10 that 16 bits hold, so it
 // never wraps negative (delay would read that as a pause of up to 65 seconds).
 constexpr int16_t kMaxFlashTime = 32760;
-// A long pause between vibrate steps is served in slices of this many milliseconds, so that a
-// key pressed during it ends the vibrate without waiting out the whole pause.
-constexpr uint16_t kPauseSlice = 100;
-
-// delay(ms), but over as soon as a key is waiting. The vibrate tests for a key before every
-// pass and the pause is the last thing of a pass, so ending it early changes nothing but how
-// soon the key is served.
-void pause_until_key(int16_t ms) {
-  uint16_t remaining = static_cast<uint16_t>(ms);  // delay's count is unsigned 16-bit
-  if (remaining <= kPauseSlice) {
-    delay(remaining);
-    return;
-  }
-  while (remaining > 0) {
-    const uint16_t step = std::min(remaining, kPauseSlice);
-    delay(step);
-    remaining = static_cast<uint16_t>(remaining - step);
-    if (kbhit()) return;
-  }
-}
 
 // Space: the picture stands still until a key is waiting.
 void freeze() {
@@ -54,7 +32,9 @@ void freeze() {
 }
 
 // Q: every chosen palette entry takes the hardware colour (y + i) % MaxColors, and y flows on
-// by flowstep each pass, so the colours stream through the picture.
+// by flowstep each pass, so the colours stream through the picture. The key is tested before
+// each pass only, so a key that comes during a pause waits for the whole pause. A quit request
+// does not: delay is served a refresh at a time, and the pacer ends the program at a refresh.
 void flowing_vibrate(const EffectState& s) {
   int16_t y = 0;
   while (!kbhit()) {
@@ -62,15 +42,16 @@ void flowing_vibrate(const EffectState& s) {
       setpalette(i, wrap(y + i) % MaxColors);
     }
     y = wrap(y + s.flowstep);
-    pause_until_key(s.flashtime);
+    delay(static_cast<uint16_t>(s.flashtime));
   }
 }
 
-// W: every chosen palette entry takes a random hardware colour each pass.
+// W: every chosen palette entry takes a random hardware colour each pass; its pauses run whole
+// as those of Q do.
 void random_vibrate(const EffectState& s) {
   while (!kbhit()) {
     for (int16_t i = s.flashstart; i <= s.flashstop; ++i) setpalette(i, rand() % MaxColors);
-    pause_until_key(s.flashtime);
+    delay(static_cast<uint16_t>(s.flashtime));
   }
 }
 
