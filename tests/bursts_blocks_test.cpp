@@ -1,8 +1,6 @@
 // The block copies of the burst effects: the centre square copied to its mirrored places in
 // each write operation, clipped or dropped at the screen's edges, and the memory failure.
 
-#include "effects/bursts.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/bursts.h"
 #include "effects/effects.h"
 #include "shell/shell.h"
 #include "shell/wrap.h"

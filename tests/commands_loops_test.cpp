@@ -1,14 +1,13 @@
 // The key commands that run until a key is waiting: the palette vibrates, the page flicker and
 // the others, how a waiting key or Esc ends them, and their pauses.
 
-#include "effects/commands.h"
-
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "effects/bursts.h"
+#include "effects/commands.h"
 #include "effects/effects.h"
 #include "platform/core/emulated_time.h"
 #include "shell/shell.h"
