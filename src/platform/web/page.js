@@ -13,8 +13,9 @@ Module['qvPage'] = (function () {
   // found unlike it, and the tones asked for with what sounded. Read by the tests.
   page.stats = {asked: 0, answered: 0, firstFrame: 0, frames: 0, rects: 0, checked: 0,
                 unlike: 0, sleeps: 0, tones: []};
-  // Set by a test before the program starts: every present is compared with the whole frame.
-  page.checkPresents = false;
+  // For the page's test, asked for by `?check-presents` in the address: every present is
+  // compared with the whole frame converted afresh.
+  page.checkPresents = /[?&]check-presents(&|$)/.test(window.location.search);
   var el = function (id) { return document.getElementById(id); };
   var running = false;  // between the program's start and its end
 
@@ -116,8 +117,6 @@ Module['qvPage'] = (function () {
   // ---- Picture -------------------------------------------------------------------------------
 
   var context = null;  // the picture's, made with it in page.open
-  var image = null;    // the program's picture in its memory, as the canvas takes it
-  var imageOf = null;  // [memory, address] that `image` views
   var stage = null;    // the picture at integer multiples of its size, when shown through it
   var stageContext = null;
   var kx = 0;          // the stage's multiples, 0 while the picture is shown directly
@@ -132,7 +131,6 @@ Module['qvPage'] = (function () {
     if (!context) return false;
     context.fillStyle = '#000';
     context.fillRect(0, 0, width, height);
-    image = null;
     el('console').hidden = true;
     el('screen').hidden = false;
     document.body.dataset.state = 'picture';
@@ -163,18 +161,23 @@ Module['qvPage'] = (function () {
     stageContext.drawImage(el('picture'), x, y, w, h, x * kx, y * ky, w * kx, h * ky);
   }
 
-  // The rectangles (x, y, w, h each) of the picture at `address` in the program's memory that
-  // changed: only those are put on the canvas, and on the stage.
-  page.present = function (memory, address, width, height, rects) {
-    if (!image || imageOf[0] !== memory || imageOf[1] !== address || image.width !== width ||
-        image.height !== height) {
-      image = new ImageData(new Uint8ClampedArray(memory, address, width * height * 4), width,
-                            height);
-      imageOf = [memory, address];
-    }
+  // The rectangles (x, y, w, h each) of the picture that changed, their pixels one rectangle
+  // after another from `address` in the program's memory: only those are put on the canvas,
+  // and on the stage.
+  page.present = function (memory, address, rects) {
     for (var i = 0; i + 3 < rects.length; i += 4) {
-      context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
-      if (kx) toStage(rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+      var x = rects[i];
+      var y = rects[i + 1];
+      var w = rects[i + 2];
+      var h = rects[i + 3];
+      var part = new ImageData(new Uint8ClampedArray(memory, address, w * h * 4), w, h);
+      address += w * h * 4;
+      context.putImageData(part, x, y);
+    }
+    // After all the puts: drawing from the picture takes a copy of it when it changed since the
+    // last draw, once per present this way.
+    for (i = 0; kx && i + 3 < rects.length; i += 4) {
+      toStage(rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
     }
     page.stats.rects += rects.length / 4;
     if (!page.stats.firstFrame) page.stats.firstFrame = performance.now();
@@ -472,6 +475,11 @@ Module['qvPage'] = (function () {
     return !muted && wantHz > 0 && wantHz < audio.context.sampleRate / 2;
   }
 
+  // Silent for a while, the audio is suspended, so that it costs nothing while no tone sounds;
+  // the next tone resumes it.
+  var kQuietMs = 1000;
+  var quietTimer = 0;
+
   function applyTone() {
     if (!audio) return;
     var t = audio.context.currentTime;
@@ -479,13 +487,20 @@ Module['qvPage'] = (function () {
     if (on) audio.osc.frequency.setValueAtTime(wantHz, t);
     // About a fifth of full scale, as in the window: a square wave at full scale hurts.
     audio.gain.gain.setValueAtTime(on ? 0.18 : 0, t);
+    clearTimeout(quietTimer);
+    if (on) {
+      if (audio.context.state === 'suspended') audio.context.resume().catch(function () {});
+    } else {
+      quietTimer = setTimeout(function () {
+        if (!audible() && audio.context.state === 'running') {
+          audio.context.suspend().catch(function () {});
+        }
+      }, kQuietMs);
+    }
   }
 
   function unlockAudio() {
-    if (audio) {
-      if (audio.context.state === 'suspended') audio.context.resume();
-      return;
-    }
+    if (audio) return;
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     try {

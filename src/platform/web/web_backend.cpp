@@ -32,10 +32,8 @@ EM_JS(int, qv_page_open, (int width, int height), {
 EM_JS(void, qv_page_close, (), {
   Module['qvPage'].close();
 });
-EM_JS(void, qv_page_present, (const uint32_t* rgba, int width, int height, const int* rects,
-                             int count), {
-  Module['qvPage'].present(HEAPU8.buffer, rgba, width, height,
-                           HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
+EM_JS(void, qv_page_present, (const uint32_t* rgba, const int* rects, int count), {
+  Module['qvPage'].present(HEAPU8.buffer, rgba, HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
 });
 EM_JS(int, qv_page_hidden, (), {
   return document.hidden ? 1 : 0;
@@ -123,17 +121,14 @@ class WebBackend : public Backend {
     open_ = false;
   }
 
-  // The changed rectangles through the palette's lookup table into the RGBA picture kept here,
-  // then those rectangles alone onto the page. A hidden page shows nothing: it is given the
-  // whole picture when it is shown again.
+  // The changed rectangles through the palette's lookup table into RGBA pixels, one rectangle
+  // after another, then those rectangles alone onto the page. A hidden page shows nothing: it
+  // is given the whole picture when it is shown again.
   void present(const Frame& frame) override {
     if (!open_ || hidden_) return;
-    const std::size_t count = static_cast<std::size_t>(frame.width) * frame.height;
-    bool whole = false;
-    if (rgba_.size() != count) {
-      rgba_.assign(count, 0);
-      whole = true;
-    }
+    bool whole = frame.width != width_ || frame.height != height_;
+    width_ = frame.width;
+    height_ = frame.height;
     if (!lut_valid_ || !std::equal(std::begin(frame.rgb), std::end(frame.rgb), lut_rgb_)) {
       build_lut(frame.rgb);
       whole = true;
@@ -141,15 +136,19 @@ class WebBackend : public Backend {
     const FrameRect all{0, 0, frame.width, frame.height};
     const std::span<const FrameRect> rects =
         whole ? std::span<const FrameRect>(&all, 1) : changed_rects(frame, all);
+    std::size_t pixels = 0;
+    for (const FrameRect& r : rects)
+      pixels += static_cast<std::size_t>(std::max(r.w, 0)) * std::max(r.h, 0);
+    if (rgba_.size() < pixels) rgba_.resize(pixels);
     rects_.clear();
+    uint32_t* out = rgba_.data();
     for (const FrameRect& r : rects) {
       if (r.w <= 0 || r.h <= 0) continue;
-      convert(frame, r);
+      out = convert(frame, r, out);
       rects_.insert(rects_.end(), {r.x, r.y, r.w, r.h});
     }
     if (rects_.empty()) return;
-    qv_page_present(rgba_.data(), frame.width, frame.height, rects_.data(),
-                    static_cast<int>(rects_.size() / 4));
+    qv_page_present(rgba_.data(), rects_.data(), static_cast<int>(rects_.size() / 4));
     if (qv_page_checks_presents() != 0) check(frame);
   }
 
@@ -197,19 +196,20 @@ class WebBackend : public Backend {
     lut_valid_ = true;
   }
 
-  void convert(const Frame& frame, const FrameRect& r) {
+  // The rectangle's pixels, row after row, from `out` on; returns where the next one goes.
+  uint32_t* convert(const Frame& frame, const FrameRect& r, uint32_t* out) const {
     for (int y = r.y; y < r.y + r.h; ++y) {
-      const std::size_t row = static_cast<std::size_t>(y) * frame.width + r.x;
-      const uint8_t* src = frame.pixels + row;
-      uint32_t* dst = rgba_.data() + row;
-      for (int x = 0; x < r.w; ++x) dst[x] = lut_[src[x] & 15];
+      const uint8_t* src = frame.pixels + static_cast<std::size_t>(y) * frame.width + r.x;
+      for (int x = 0; x < r.w; ++x) out[x] = lut_[src[x] & 15];
+      out += r.w;
     }
+    return out;
   }
 
   // For the page's own test: the whole frame converted afresh, which the page compares with
   // what its changed-rectangle presents have left on the canvas.
   void check(const Frame& frame) {
-    whole_.resize(rgba_.size());
+    whole_.resize(static_cast<std::size_t>(frame.width) * frame.height);
     for (std::size_t i = 0; i < whole_.size(); ++i) whole_[i] = lut_[frame.pixels[i] & 15];
     qv_page_check_present(whole_.data(), frame.width, frame.height);
   }
@@ -249,7 +249,9 @@ class WebBackend : public Backend {
   bool lut_valid_ = false;
   uint32_t lut_rgb_[16] = {};
   uint32_t lut_[16] = {};
-  std::vector<uint32_t> rgba_;    // the picture as the canvas shows it
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint32_t> rgba_;    // the changed rectangles' pixels as the canvas takes them
   std::vector<uint32_t> whole_;   // the check's whole conversion
   std::vector<int> rects_;        // x, y, w, h of each rectangle put at this present
   std::vector<Keystroke> typed_;  // keystrokes since the last pump
