@@ -427,6 +427,34 @@ test('J wipes the screen in bands of colour, in emulated time', async () => {
   assert.ok(wiped.lit > 640 * 480 * 0.9, `the wipe coloured ${wiped.lit} pixels`);
 });
 
+test('a page with no room draws nothing and goes on: 1 x 600 and back, then the walk', async () => {
+  await page.setViewport({width: 1, height: 600});
+  await sleep(500);
+  await page.keyboard.press('Digit1');
+  await sleep(500);
+  await page.setViewport({width: 1280, height: 960});
+  const before = await page.evaluate(() => Module.qvPage.stats.frames);
+  await sleep(1000);
+  assert.ok((await page.evaluate(() => Module.qvPage.stats.frames)) > before, 'the walk goes on');
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'picture');
+  assert.deepEqual(errors, []);
+});
+
+test('behind another tab the page presents nothing; in front again it goes on', async () => {
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await waitFor('hidden', () => document.hidden, 5000);
+  const hidden0 = await page.evaluate(() => Module.qvPage.stats.frames);
+  await sleep(1000);
+  const hidden1 = await page.evaluate(() => Module.qvPage.stats.frames);
+  assert.equal(hidden1, hidden0, 'pictures presented while hidden');
+  await other.close();
+  await page.bringToFront();
+  await waitFor('shown', () => !document.hidden, 5000);
+  await sleep(500);
+  assert.ok((await page.evaluate(() => Module.qvPage.stats.frames)) > hidden1, 'no picture since');
+});
+
 test('Esc ends it: the canvas goes and the page shows the exact parting text', async () => {
   await page.keyboard.press('Escape');
   await waitFor('the end', () => document.body.dataset.state === 'ended');
@@ -455,4 +483,130 @@ test('reloaded, an answer with no number detects the display and sounds the tone
   await waitFor('the end', () => document.body.dataset.state === 'ended');
   assert.equal(await text(), `${MENU}x\nAuto-detection....\n${PARTING}`);
   assert.deepEqual(errors, []);
+});
+
+// ---- A random session, every present checked ---------------------------------------------------
+
+// Keys of the program's commands (all but Esc) as the keyboard names them.
+const COMMAND_KEYS = ['Backquote', 'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'KeyH', 'KeyM',
+  'Minus', 'Comma', 'Period', 'KeyQ', 'KeyW', 'KeyV', 'KeyF', 'Digit9', 'Digit0', 'BracketLeft',
+  'BracketRight', 'KeyB', 'KeyX', 'KeyD', 'KeyZ', 'KeyS', 'KeyI', 'KeyU', 'KeyJ', 'KeyT', 'KeyY',
+  'KeyA', 'KeyG', 'KeyO', 'KeyP', 'KeyR', 'KeyC', 'Space'];
+
+test('a random session: every changed-rectangles present equals a whole present', async () => {
+  // A small generator of our own, seeded, so that a failing session can be run again.
+  let seed = Number(process.env.QV_SEED ?? Date.now() % 100000);
+  figure(`random session seed: ${seed} (QV_SEED)`);
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return Math.floor((seed / 2147483648) * n);
+  };
+  await visit({query: '?check-presents'});
+  // 640 x 350 in a window that is no multiple of it, so that the stage is drawn too.
+  await page.setViewport({width: 1000, height: 700});
+  await answer('1');
+  await waitFor('the picture', () => document.body.dataset.state === 'picture');
+  await page.keyboard.press('Digit1');
+  for (let i = 0; i < 60; ++i) {
+    if (i % 20 === 10) {
+      // Behind another tab for a while: shown again, the page must get the whole picture.
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await sleep(400);
+      await other.close();
+      await page.bringToFront();
+    }
+    const key = COMMAND_KEYS[random(COMMAND_KEYS.length)];
+    if (random(4) === 0) await page.keyboard.down('Shift');
+    await page.keyboard.press(key);
+    await page.keyboard.up('Shift');
+    await sleep(40 + random(200));
+  }
+  await sleep(500);
+  const s = await page.evaluate(() => Module.qvPage.stats);
+  figure(`random session: ${s.checked} presents checked, ${s.rects} rectangles`);
+  assert.ok(s.checked > 100, `only ${s.checked} presents checked`);
+  assert.equal(s.unlike, 0, 'pixels unlike the whole frame after changed-rectangle presents');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// ---- A phone: touch alone ----------------------------------------------------------------------
+
+test('a phone with touch alone: from the warning to the parting text by taps', async () => {
+  const fresh = await browser.createBrowserContext();
+  page = await fresh.newPage();
+  errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.emulate({
+    viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+    userAgent: 'Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36 (KHTML, like Gecko) Mobile',
+  });
+  await page.goto(pageUrl, {waitUntil: 'load'});
+  await page.tap('#warning-go');
+  await waitFor('the question', () => document.getElementById('out').textContent.endsWith('? '));
+  for (const k of ['Digit3', 'Enter']) {
+    await page.waitForSelector(`#keys-question [data-key="${k}"]`, {visible: true});
+  }
+  await page.screenshot({path: path.join(shots, 'quorvane-web-phone-question.png')});
+  await page.tap('#keys-question [data-key="Digit3"]');
+  await page.tap('#keys-question [data-key="Enter"]');
+  await waitFor('the picture', () => document.body.dataset.state === 'picture');
+  const help = await still('the help window');
+  assert.deepEqual(help.box, {x0: 149, x1: 489, y0: 65, y1: 414});
+
+  // Portrait: the picture across the whole width, the keys below it, each a labelled button.
+  const portrait = await screen();
+  assert.deepEqual([portrait.area[2], portrait.box[2]], [1170, 1170], 'the whole width');
+  assert.deepEqual(portrait.overlaps, []);
+  const keys = await page.$$eval('#keys-picture [data-key]', (all) =>
+    all.map((b) => [b.dataset.key, b.getAttribute('aria-label'), b.tagName]));
+  for (const k of ['Escape', 'Space', 'KeyQ', 'KeyA', 'Digit1', 'KeyX', 'KeyJ']) {
+    const b = keys.find((x) => x[0] === k);
+    assert.ok(b && b[2] === 'BUTTON' && b[1].length > 3, `the key ${k}: ${JSON.stringify(b)}`);
+  }
+  assert.ok(await page.$('#bar [data-key="F11"]'), 'full screen is a key of the bar');
+  await page.screenshot({path: path.join(shots, 'quorvane-web-phone-help.png')});
+
+  // A tap on the picture closes the help window, and the walk begins.
+  await page.tap('#screen');
+  await sleep(1000);
+  const walk = await picture();
+  assert.notDeepEqual(walk.box, help.box, 'the help window is closed');
+  assert.ok(walk.lit > 1000, `the walk draws (${walk.lit} pixels lit)`);
+  await page.tap('#keys-picture [data-key="Digit2"]');
+  await sleep(500);
+
+  // Landscape: the keys beside the picture, the picture as tall as the page allows.
+  await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true,
+                          hasTouch: true});
+  await sleep(500);
+  const landscape = await screen();
+  assert.deepEqual(landscape.overlaps, []);
+  const [kx] = await page.$eval('#keys', (e) => [e.getBoundingClientRect().left]);
+  assert.ok(kx * 3 >= landscape.area[0] + landscape.area[2], 'the keys are beside the picture');
+  assert.equal(landscape.box[3], landscape.area[3], 'the picture is as tall as its area');
+  await page.screenshot({path: path.join(shots, 'quorvane-web-phone-landscape.png')});
+  await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
+                          hasTouch: true});
+
+  // Q passes the palette; Esc ends the pass and, as the next command, the program.
+  await page.tap('[data-key="KeyQ"]');
+  await sleep(500);
+  await page.tap('[data-key="Escape"]');
+  await waitFor('the end', () => document.body.dataset.state === 'ended');
+  assert.equal(await text(), `${MENU}3\n${PARTING}`);
+  // The parting text as an 80-column terminal shows it, scrolled sideways: every line of it is
+  // one line on the page, none broken.
+  const lines = await page.$eval('#text', (e) => {
+    const style = getComputedStyle(e);
+    return [e.getBoundingClientRect().height / parseFloat(style.lineHeight),
+            document.getElementById('console').scrollWidth > document.getElementById('console').clientWidth];
+  });
+  const count = `${MENU}3\n${PARTING}`.split('\n').length - 1;  // it ends with a newline
+  assert.equal(Math.round(lines[0]), count, 'lines of the text screen');
+  assert.equal(lines[1], true, 'the text screen scrolls sideways');
+  await page.screenshot({path: path.join(shots, 'quorvane-web-phone-end.png')});
+  assert.deepEqual(errors, []);
+  await fresh.close();
 });
