@@ -5,6 +5,8 @@
 // processes are counted, over SECONDS each, in headless Chromium at 1280 x 960.
 //
 // Usage: node tests/web/bench.mjs [path/to/index.html] [SECONDS]
+// QV_BENCH_HEIGHT sets the window's height (960 by default; 990 leaves the picture its exact
+// double, 1280 x 960, below the page's bar).
 
 import path from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
