@@ -59,17 +59,23 @@ test-sanitize: deps $(BUILD_SAN)/build.ninja
 # Debian's Emscripten finds its JavaScript tools under /usr/share/nodejs only with NODE_PATH.
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 
+# The page's favicon is the icon that the native build's icon tool draws.
+FAVICON = $(abspath $(BUILD))/icons/32x32/quorvane.png
+
 $(BUILD_WEB)/build.ninja: Makefile | deps
-	$(WEB_ENV) emcmake cmake -S . -B $(BUILD_WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR)
+	$(WEB_ENV) emcmake cmake -S . -B $(BUILD_WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR) \
+	  -DQV_FAVICON=$(FAVICON)
 	touch $@
 
-web: deps $(BUILD_WEB)/build.ninja
+web: deps $(BUILD)/build.ninja $(BUILD_WEB)/build.ninja
+	cmake --build $(BUILD) --target qv_icons
 	$(WEB_ENV) cmake --build $(BUILD_WEB)
 
-# Serves build-web/ on 127.0.0.1 only; Ctrl+C stops it.
+# Serves the page's own files (build-web/site/: index.html, quorvane.js, favicon.png) on
+# 127.0.0.1 only; Ctrl+C stops it.
 serve-web: web
 	@echo "Quorvane in the browser: http://127.0.0.1:$(WEB_PORT)/"
-	cd $(BUILD_WEB) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+	python3 -m http.server --bind 127.0.0.1 --directory $(BUILD_WEB)/site $(WEB_PORT)
 
 # The program, its manual page, desktop entry, icons, metadata and licence below
 # $(DESTDIR)$(PREFIX): the binary in games/.

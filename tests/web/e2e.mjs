@@ -1,22 +1,24 @@
 // The browser build end to end: build-web/index.html opened from the disk in headless
-// Chromium, driven through the DevTools protocol. The menu in the page's text, the answer typed
-// there, the help window on the canvas, the walk's mirror symmetry read back from the canvas,
-// T, Z, X and an Alt key, Esc and the parting text; then a second visit that answers with no
-// number: the auto-detection notice and its tone. Prints the page's figures as it goes.
+// Chromium, driven through the DevTools protocol. The warning before the program, once; the
+// menu in the page's text, the answer typed there, the help window on the canvas, the walk's
+// mirror symmetry read back from the canvas, T, Z, X and an Alt key, a hidden page and a page
+// with no room, Esc and the parting text; a second visit that answers with no number: the
+// auto-detection notice and its tone; a random session whose every present is checked against
+// the whole frame; and a phone with touch alone, from the warning to the parting text by taps.
+// Prints the page's figures as it goes.
 //
 // Usage: node tests/web/e2e.mjs [path/to/index.html]
 // The browser is /usr/bin/chromium, or QV_CHROMIUM, or the first `chromium` on PATH; no browser
 // is ever downloaded.
 
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import zlib from 'node:zlib';
 
-import puppeteer from 'puppeteer-core';
+import {cpu as cpuOf, launch, sleep} from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pagePath = path.resolve(process.argv[2] ?? path.join(here, '../../build-web/index.html'));
@@ -44,20 +46,9 @@ const MENU = `1 - EGA   640 x 350 x 16
 
 What type of display? `;
 
-function findChromium() {
-  if (process.env.QV_CHROMIUM) return process.env.QV_CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    const candidate = path.join(dir, 'chromium');
-    if (dir && fs.existsSync(candidate)) return candidate;
-  }
-  return '/usr/bin/chromium';
-}
-
 function figure(text) {
   console.log(`figure: ${text}`);
 }
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // ---- The browser and the page ------------------------------------------------------------------
 
@@ -65,11 +56,14 @@ let browser;
 let page;
 let errors = [];
 
-async function visit() {
-  page = await browser.newPage();
+// Opens the page in a new tab of `context` (the browser's own, whose storage the visits share,
+// unless another is given), accepting the warning if it shows and `accept` is set.
+async function visit({context = browser, query = '', accept = true} = {}) {
+  page = await context.newPage();
   errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(pageUrl, {waitUntil: 'load'});
+  await page.goto(pageUrl + query, {waitUntil: 'load'});
+  if (accept && await page.$eval('#warning', (e) => !e.hidden)) await page.click('#warning-go');
 }
 
 async function text() {
@@ -167,65 +161,15 @@ async function still(what, timeout = 20000) {
   throw new Error(`${what}: the picture does not hold still`);
 }
 
-// The page's CPU over a stretch of real time: the renderer's main thread (the program and the
-// drawing, from the DevTools protocol's task time) and every process of the browser (from
-// /proc), each as a share of one core.
-function browserCpuSeconds() {
-  const root = browser.process().pid;
-  const tree = new Set([root]);
-  let ticks = 0;
-  const stats = [];
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      stats.push({pid: Number(entry), ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12])});
-    } catch {
-      // gone meanwhile
-    }
-  }
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const s of stats) {
-      if (!tree.has(s.pid) && tree.has(s.ppid)) {
-        tree.add(s.pid);
-        grew = true;
-      }
-    }
-  }
-  for (const s of stats) {
-    if (tree.has(s.pid)) ticks += s.ticks;
-  }
-  const hz = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}).trim()) || 100;
-  return ticks / hz;
-}
+const shots = process.env.QV_SHOTS ?? '/tmp';
 
-async function cpu(seconds) {
-  const m0 = await page.metrics();
-  const b0 = browserCpuSeconds();
-  const t0 = process.hrtime.bigint();
-  await sleep(seconds * 1000);
-  const m1 = await page.metrics();
-  const b1 = browserCpuSeconds();
-  const wall = Number(process.hrtime.bigint() - t0) / 1e9;
-  return {
-    page: (100 * (m1.TaskDuration - m0.TaskDuration)) / wall,
-    browser: (100 * (b1 - b0)) / wall,
-  };
-}
+// The page's CPU over a stretch of real time: the renderer's main thread and every process of
+// the browser, each as a share of one core.
+const cpu = (seconds) => cpuOf(browser, page, seconds);
 
 before(async () => {
   assert.ok(fs.existsSync(pagePath), `${pagePath} is missing: build it with make web`);
-  const args = ['--window-size=1280,960', '--autoplay-policy=user-gesture-required'];
-  // Chromium's sandbox refuses to start as root; as any other user it stays on.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({
-    executablePath: findChromium(),
-    headless: true,
-    args,
-    defaultViewport: {width: 1280, height: 960},
-  });
+  browser = await launch(1280, 960);
 });
 
 after(async () => {
@@ -234,11 +178,11 @@ after(async () => {
 
 // ---- The first visit: answer 3 ---------------------------------------------------------------
 
-test('the page and its size', () => {
+test('the page, its size, and the folder that make serve-web serves', () => {
   const dir = path.dirname(pagePath);
   let raw = 0;
   let gz = 0;
-  for (const name of ['index.html', 'quorvane.js']) {
+  for (const name of ['index.html', 'quorvane.js', 'favicon.png']) {
     const bytes = fs.readFileSync(path.join(dir, name));
     raw += bytes.length;
     const zipped = zlib.gzipSync(bytes, {level: 9}).length;
@@ -246,8 +190,39 @@ test('the page and its size', () => {
     figure(`${name}: ${bytes.length} bytes, ${zipped} gzipped`);
   }
   figure(`page: ${raw} bytes, ${gz} gzipped`);
+  assert.ok(raw < 350_000 && gz < 130_000, `the page is ${raw} bytes, ${gz} gzipped`);
   // One file of program, the WebAssembly inside it: nothing else to fetch from the disk.
   assert.deepEqual(fs.readdirSync(dir).filter((f) => /\.(wasm|data|mem)$/.test(f)), []);
+  assert.deepEqual(fs.readdirSync(path.join(dir, 'site')).sort(),
+                   ['favicon.png', 'index.html', 'quorvane.js']);
+  const png = fs.readFileSync(path.join(dir, 'favicon.png'));
+  assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [32, 32], 'a 32 x 32 favicon');
+});
+
+test('the warning comes before the program, until it is accepted, and not after', async () => {
+  const fresh = await browser.createBrowserContext();
+  await visit({context: fresh, accept: false});
+  assert.equal(await page.$eval('#warning', (e) => e.hidden), false, 'the warning shows');
+  assert.match(await page.$eval('#warning', (e) => e.textContent), /make the whole picture\s+flash rapidly in changing colours\. They may trigger seizures in people with photosensitive\s+epilepsy\./);
+  await sleep(500);
+  assert.equal(await text(), '', 'the program waits for the warning to be accepted');
+  await page.reload({waitUntil: 'load'});
+  assert.equal(await page.$eval('#warning', (e) => e.hidden), false, 'not accepted: shown again');
+  await page.screenshot({path: path.join(shots, 'quorvane-web-warning.png')});
+  await page.click('#warning-go');
+  await waitFor('the question', () => document.getElementById('out').textContent.endsWith('? '));
+  assert.equal(await text(), MENU);
+  await page.close();
+  await visit({context: fresh, accept: false});
+  await waitFor('the question', () => document.getElementById('out').textContent.endsWith('? '));
+  assert.equal(await page.$eval('#warning', (e) => e.hidden), true, 'accepted: not shown again');
+  // The link in the bar shows it again, and closing it goes back to the page as it was.
+  await page.click('#bar-warning');
+  assert.equal(await page.$eval('#warning', (e) => e.hidden), false, 'the link shows it');
+  await page.click('#warning-go');
+  assert.equal(await page.$eval('#warning', (e) => e.hidden), true);
+  assert.equal(await text(), MENU);
+  await fresh.close();
 });
 
 test('the menu and its question are in the page text', async () => {
@@ -264,6 +239,8 @@ test('answering 3 shows the help window, a white box at 149..489 x 65..414', asy
   const s = await page.evaluate(() => Module.qvPage.stats);
   figure(`answer to first frame: ${(s.firstFrame - s.answered).toFixed(0)} ms`);
   assert.equal(await page.$eval('#console', (e) => e.hidden), true, 'the text screen is hidden');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen',
+               'the keyboard focus is on the picture');
   const help = await still('the help window');
   assert.equal(help.width, 640);
   assert.equal(help.height, 480);
@@ -271,26 +248,39 @@ test('answering 3 shows the help window, a white box at 149..489 x 65..414', asy
   // Mostly white inside, with its text and border in colour.
   const area = (489 - 149 + 1) * (414 - 65 + 1);
   assert.ok(help.white > area / 2 && help.white < area, `${help.white} white pixels of ${area}`);
-  await page.screenshot({path: path.join(process.env.QV_SHOTS ?? '/tmp', 'quorvane-web-help.png')});
+  await page.screenshot({path: path.join(shots, 'quorvane-web-help.png')});
 });
 
-// The screen canvas as the user sees it: its size, the 4:3 box the picture fills, whether the
-// bars around the box are black and the box is lit, and, where the box is an exact multiple of
-// the picture, how many of its pixels are not a copy of the picture pixel they stand for.
+// The picture's area as the user sees it, from a screenshot: the area's place in device pixels,
+// the 4:3 box the picture fills in it, whether the bars around the box are black and the box is
+// lit, where the box is an exact multiple of the picture how many of its pixels are not a copy
+// of the picture pixel they stand for, and whether the page's bar or keys overlap the area.
 async function screen() {
-  return page.evaluate(() => {
-    const s = document.getElementById('screen');
+  const shot = await page.screenshot({encoding: 'base64'});
+  return page.evaluate(async (shot) => {
+    const ratio = window.devicePixelRatio || 1;
+    const r = document.getElementById('screen').getBoundingClientRect();
+    const [ax, ay] = [Math.round(r.left * ratio), Math.round(r.top * ratio)];
+    const [aw, ah] = [Math.round(r.width * ratio), Math.round(r.height * ratio)];
+    const image = new Image();
+    image.src = `data:image/png;base64,${shot}`;
+    await image.decode();
+    const c = document.createElement('canvas');
+    c.width = image.width;
+    c.height = image.height;
+    const cx = c.getContext('2d');
+    cx.drawImage(image, 0, 0);
+    const sd = cx.getImageData(0, 0, c.width, c.height).data;
     const p = document.getElementById('picture');
-    const sd = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
     const pd = p.getContext('2d').getImageData(0, 0, p.width, p.height).data;
-    let bw = s.width;
-    let bh = Math.floor((s.width * 3) / 4);
-    if (bh > s.height) {
-      bh = s.height;
-      bw = Math.floor((s.height * 4) / 3);
+    let bw = aw;
+    let bh = Math.floor((aw * 3) / 4);
+    if (bh > ah) {
+      bh = ah;
+      bw = Math.floor((ah * 4) / 3);
     }
-    const bx = (s.width - bw) >> 1;
-    const by = (s.height - bh) >> 1;
+    const bx = (aw - bw) >> 1;
+    const by = (ah - bh) >> 1;
     let barLit = 0;
     let boxLit = 0;
     let notCopies = null;
@@ -298,9 +288,9 @@ async function screen() {
     const ky = bh / p.height;
     const exact = Number.isInteger(kx) && Number.isInteger(ky);
     if (exact) notCopies = 0;
-    for (let y = 0; y < s.height; ++y) {
-      for (let x = 0; x < s.width; ++x) {
-        const i = (y * s.width + x) * 4;
+    for (let y = 0; y < ah; ++y) {
+      for (let x = 0; x < aw; ++x) {
+        const i = ((ay + y) * c.width + ax + x) * 4;
         const lit = sd[i] | sd[i + 1] | sd[i + 2];
         const inBox = x >= bx && x < bx + bw && y >= by && y < by + bh;
         if (!inBox) {
@@ -314,28 +304,44 @@ async function screen() {
         }
       }
     }
-    return {width: s.width, height: s.height, box: [bx, by, bw, bh], barLit, boxLit, notCopies};
-  });
+    const overlaps = [];
+    for (const id of ['bar', 'keys']) {
+      const e = document.getElementById(id);
+      if (e.hidden || getComputedStyle(e).display === 'none') continue;
+      const o = e.getBoundingClientRect();
+      if (o.left < r.right && r.left < o.right && o.top < r.bottom && r.top < o.bottom) {
+        overlaps.push(id);
+      }
+    }
+    return {area: [ax, ay, aw, ah], box: [bx, by, bw, bh], barLit, boxLit, notCopies, overlaps};
+  }, shot);
 }
 
-test('the picture fills the browser window at 4:3, crisp, letterboxed as it resizes', async () => {
+// The height of the page's bar, in CSS pixels.
+const barHeight = () => page.$eval('#bar', (e) => Math.ceil(e.getBoundingClientRect().height));
+
+test('the picture fills its area at 4:3, crisp, letterboxed as it resizes, below the bar', async () => {
+  const bar = await barHeight();
+  await page.setViewport({width: 1280, height: 960 + bar});
+  await sleep(300);
   const full = await screen();
-  assert.deepEqual([full.width, full.height, full.box], [1280, 960, [0, 0, 1280, 960]]);
+  assert.deepEqual([full.area, full.box], [[0, bar, 1280, 960], [0, 0, 1280, 960]]);
   assert.equal(full.notCopies, 0, 'at twice the picture every pixel is a whole 2x2 block');
-  await page.setViewport({width: 1200, height: 600});
-  await waitFor('the resize', () => document.getElementById('screen').width === 1200);
+  assert.deepEqual(full.overlaps, [], 'nothing of the page lies over the picture');
+  await page.setViewport({width: 1200, height: 600 + bar});
+  await sleep(300);
   const wide = await screen();
   assert.deepEqual(wide.box, [200, 0, 800, 600]);
   assert.equal(wide.barLit, 0, 'the bars are black');
   assert.ok(wide.boxLit > 50000, `the box shows the picture (${wide.boxLit} pixels lit)`);
-  await page.screenshot({path: path.join(process.env.QV_SHOTS ?? '/tmp', 'quorvane-web-wide.png')});
-  // On a display of two device pixels to the CSS pixel the canvas is drawn in device pixels.
-  await page.setViewport({width: 640, height: 480, deviceScaleFactor: 2});
-  await waitFor('the dense display', () => document.getElementById('screen').width === 1280);
+  await page.screenshot({path: path.join(shots, 'quorvane-web-wide.png')});
+  // On a display of two device pixels to the CSS pixel the picture is shown in device pixels.
+  await page.setViewport({width: 640, height: 480 + bar, deviceScaleFactor: 2});
+  await sleep(300);
   const dense = await screen();
-  assert.deepEqual([dense.width, dense.height, dense.notCopies], [1280, 960, 0]);
+  assert.deepEqual([dense.area, dense.notCopies], [[0, 2 * bar, 1280, 960], 0]);
   await page.setViewport({width: 1280, height: 960});
-  await waitFor('the resize back', () => document.getElementById('screen').clientWidth === 1280);
+  await sleep(300);
 });
 
 test('F11 and Alt+Enter toggle full screen and reach the program as nothing', async () => {
@@ -371,7 +377,7 @@ test('a key closes it and the walk draws an exactly mirror-symmetric picture', a
   const m = await picture({mirror: {mx: 638, my: 478}, save: 'walk'});
   assert.equal(m.across, 0, 'pixels unlike their mirror image left to right');
   assert.equal(m.down, 0, 'pixels unlike their mirror image top to bottom');
-  await page.screenshot({path: path.join(process.env.QV_SHOTS ?? '/tmp', 'quorvane-web-walk.png')});
+  await page.screenshot({path: path.join(shots, 'quorvane-web-walk.png')});
 });
 
 test('Z clears, T scatters pixels, X shows the other page again', async () => {
@@ -421,6 +427,34 @@ test('J wipes the screen in bands of colour, in emulated time', async () => {
   assert.ok(wiped.lit > 640 * 480 * 0.9, `the wipe coloured ${wiped.lit} pixels`);
 });
 
+test('a page with no room draws nothing and goes on: 1 x 600 and back, then the walk', async () => {
+  await page.setViewport({width: 1, height: 600});
+  await sleep(500);
+  await page.keyboard.press('Digit1');
+  await sleep(500);
+  await page.setViewport({width: 1280, height: 960});
+  const before = await page.evaluate(() => Module.qvPage.stats.frames);
+  await sleep(1000);
+  assert.ok((await page.evaluate(() => Module.qvPage.stats.frames)) > before, 'the walk goes on');
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'picture');
+  assert.deepEqual(errors, []);
+});
+
+test('behind another tab the page presents nothing; in front again it goes on', async () => {
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await waitFor('hidden', () => document.hidden, 5000);
+  const hidden0 = await page.evaluate(() => Module.qvPage.stats.frames);
+  await sleep(1000);
+  const hidden1 = await page.evaluate(() => Module.qvPage.stats.frames);
+  assert.equal(hidden1, hidden0, 'pictures presented while hidden');
+  await other.close();
+  await page.bringToFront();
+  await waitFor('shown', () => !document.hidden, 5000);
+  await sleep(500);
+  assert.ok((await page.evaluate(() => Module.qvPage.stats.frames)) > hidden1, 'no picture since');
+});
+
 test('Esc ends it: the canvas goes and the page shows the exact parting text', async () => {
   await page.keyboard.press('Escape');
   await waitFor('the end', () => document.body.dataset.state === 'ended');
@@ -428,7 +462,7 @@ test('Esc ends it: the canvas goes and the page shows the exact parting text', a
   assert.equal(await page.$eval('#console', (e) => e.hidden), false, 'the text screen is back');
   assert.equal(await text(), `${MENU}3\n${PARTING}`);
   assert.deepEqual(errors, []);
-  await page.screenshot({path: path.join(process.env.QV_SHOTS ?? '/tmp', 'quorvane-web-end.png')});
+  await page.screenshot({path: path.join(shots, 'quorvane-web-end.png')});
   await page.close();
 });
 
@@ -449,4 +483,130 @@ test('reloaded, an answer with no number detects the display and sounds the tone
   await waitFor('the end', () => document.body.dataset.state === 'ended');
   assert.equal(await text(), `${MENU}x\nAuto-detection....\n${PARTING}`);
   assert.deepEqual(errors, []);
+});
+
+// ---- A random session, every present checked ---------------------------------------------------
+
+// Keys of the program's commands (all but Esc) as the keyboard names them.
+const COMMAND_KEYS = ['Backquote', 'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'KeyH', 'KeyM',
+  'Minus', 'Comma', 'Period', 'KeyQ', 'KeyW', 'KeyV', 'KeyF', 'Digit9', 'Digit0', 'BracketLeft',
+  'BracketRight', 'KeyB', 'KeyX', 'KeyD', 'KeyZ', 'KeyS', 'KeyI', 'KeyU', 'KeyJ', 'KeyT', 'KeyY',
+  'KeyA', 'KeyG', 'KeyO', 'KeyP', 'KeyR', 'KeyC', 'Space'];
+
+test('a random session: every changed-rectangles present equals a whole present', async () => {
+  // A small generator of our own, seeded, so that a failing session can be run again.
+  let seed = Number(process.env.QV_SEED ?? Date.now() % 100000);
+  figure(`random session seed: ${seed} (QV_SEED)`);
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return Math.floor((seed / 2147483648) * n);
+  };
+  await visit({query: '?check-presents'});
+  // 640 x 350 in a window that is no multiple of it, so that the stage is drawn too.
+  await page.setViewport({width: 1000, height: 700});
+  await answer('1');
+  await waitFor('the picture', () => document.body.dataset.state === 'picture');
+  await page.keyboard.press('Digit1');
+  for (let i = 0; i < 60; ++i) {
+    if (i % 20 === 10) {
+      // Behind another tab for a while: shown again, the page must get the whole picture.
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await sleep(400);
+      await other.close();
+      await page.bringToFront();
+    }
+    const key = COMMAND_KEYS[random(COMMAND_KEYS.length)];
+    if (random(4) === 0) await page.keyboard.down('Shift');
+    await page.keyboard.press(key);
+    await page.keyboard.up('Shift');
+    await sleep(40 + random(200));
+  }
+  await sleep(500);
+  const s = await page.evaluate(() => Module.qvPage.stats);
+  figure(`random session: ${s.checked} presents checked, ${s.rects} rectangles`);
+  assert.ok(s.checked > 100, `only ${s.checked} presents checked`);
+  assert.equal(s.unlike, 0, 'pixels unlike the whole frame after changed-rectangle presents');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// ---- A phone: touch alone ----------------------------------------------------------------------
+
+test('a phone with touch alone: from the warning to the parting text by taps', async () => {
+  const fresh = await browser.createBrowserContext();
+  page = await fresh.newPage();
+  errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.emulate({
+    viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+    userAgent: 'Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36 (KHTML, like Gecko) Mobile',
+  });
+  await page.goto(pageUrl, {waitUntil: 'load'});
+  await page.tap('#warning-go');
+  await waitFor('the question', () => document.getElementById('out').textContent.endsWith('? '));
+  for (const k of ['Digit3', 'Enter']) {
+    await page.waitForSelector(`#keys-question [data-key="${k}"]`, {visible: true});
+  }
+  await page.screenshot({path: path.join(shots, 'quorvane-web-phone-question.png')});
+  await page.tap('#keys-question [data-key="Digit3"]');
+  await page.tap('#keys-question [data-key="Enter"]');
+  await waitFor('the picture', () => document.body.dataset.state === 'picture');
+  const help = await still('the help window');
+  assert.deepEqual(help.box, {x0: 149, x1: 489, y0: 65, y1: 414});
+
+  // Portrait: the picture across the whole width, the keys below it, each a labelled button.
+  const portrait = await screen();
+  assert.deepEqual([portrait.area[2], portrait.box[2]], [1170, 1170], 'the whole width');
+  assert.deepEqual(portrait.overlaps, []);
+  const keys = await page.$$eval('#keys-picture [data-key]', (all) =>
+    all.map((b) => [b.dataset.key, b.getAttribute('aria-label'), b.tagName]));
+  for (const k of ['Escape', 'Space', 'KeyQ', 'KeyA', 'Digit1', 'KeyX', 'KeyJ']) {
+    const b = keys.find((x) => x[0] === k);
+    assert.ok(b && b[2] === 'BUTTON' && b[1].length > 3, `the key ${k}: ${JSON.stringify(b)}`);
+  }
+  assert.ok(await page.$('#bar [data-key="F11"]'), 'full screen is a key of the bar');
+  await page.screenshot({path: path.join(shots, 'quorvane-web-phone-help.png')});
+
+  // A tap on the picture closes the help window, and the walk begins.
+  await page.tap('#screen');
+  await sleep(1000);
+  const walk = await picture();
+  assert.notDeepEqual(walk.box, help.box, 'the help window is closed');
+  assert.ok(walk.lit > 1000, `the walk draws (${walk.lit} pixels lit)`);
+  await page.tap('#keys-picture [data-key="Digit2"]');
+  await sleep(500);
+
+  // Landscape: the keys beside the picture, the picture as tall as the page allows.
+  await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true,
+                          hasTouch: true});
+  await sleep(500);
+  const landscape = await screen();
+  assert.deepEqual(landscape.overlaps, []);
+  const [kx] = await page.$eval('#keys', (e) => [e.getBoundingClientRect().left]);
+  assert.ok(kx * 3 >= landscape.area[0] + landscape.area[2], 'the keys are beside the picture');
+  assert.equal(landscape.box[3], landscape.area[3], 'the picture is as tall as its area');
+  await page.screenshot({path: path.join(shots, 'quorvane-web-phone-landscape.png')});
+  await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
+                          hasTouch: true});
+
+  // Q passes the palette; Esc ends the pass and, as the next command, the program.
+  await page.tap('[data-key="KeyQ"]');
+  await sleep(500);
+  await page.tap('[data-key="Escape"]');
+  await waitFor('the end', () => document.body.dataset.state === 'ended');
+  assert.equal(await text(), `${MENU}3\n${PARTING}`);
+  // The parting text as an 80-column terminal shows it, scrolled sideways: every line of it is
+  // one line on the page, none broken.
+  const lines = await page.$eval('#text', (e) => {
+    const style = getComputedStyle(e);
+    return [e.getBoundingClientRect().height / parseFloat(style.lineHeight),
+            document.getElementById('console').scrollWidth > document.getElementById('console').clientWidth];
+  });
+  const count = `${MENU}3\n${PARTING}`.split('\n').length - 1;  // it ends with a newline
+  assert.equal(Math.round(lines[0]), count, 'lines of the text screen');
+  assert.equal(lines[1], true, 'the text screen scrolls sideways');
+  await page.screenshot({path: path.join(shots, 'quorvane-web-phone-end.png')});
+  assert.deepEqual(errors, []);
+  await fresh.close();
 });

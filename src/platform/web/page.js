@@ -1,15 +1,54 @@
-// The page side of the browser backend, run before the program starts: the text screen (the
-// page's own text, where the answer is typed), the picture (a canvas at the picture's size,
-// shown scaled on a canvas that fills the browser window), full screen and the tone. The
-// program's C++ side reaches these through small EM_JS functions.
+// The page side of the browser backend, run before the program starts: the warning, the text
+// screen (the page's own text, where the answer is typed), the picture (a canvas at the
+// picture's size, shown at 4:3 as large as fits), the on-screen keys for a device without a
+// keyboard, the page's bar (full screen, mute, save picture, keys), the sleep the program wakes
+// from at a key, and the tone. The program's C++ side reaches these through small EM_JS
+// functions.
 
 Module['qvPage'] = (function () {
   var page = {};
   // Moments (performance.now(), ms since the page began loading) and counts that show how the
   // page does: the first question, the last answer sent, the first picture and the pictures
-  // shown since, and the tones asked for with what sounded. Read by the end-to-end test.
-  page.stats = {asked: 0, answered: 0, firstFrame: 0, frames: 0, tones: []};
+  // shown since, the rectangles put, the presents checked against a whole one and the pixels
+  // found unlike it, and the tones asked for with what sounded. Read by the tests.
+  page.stats = {asked: 0, answered: 0, firstFrame: 0, frames: 0, rects: 0, checked: 0,
+                unlike: 0, sleeps: 0, tones: []};
+  // For the page's test, asked for by `?check-presents` in the address: every present is
+  // compared with the whole frame converted afresh.
+  page.checkPresents = /[?&]check-presents(&|$)/.test(window.location.search);
   var el = function (id) { return document.getElementById(id); };
+  var running = false;  // between the program's start and its end
+
+  // ---- Warning -------------------------------------------------------------------------------
+
+  var kAccepted = 'quorvane.warning-accepted';
+
+  function accepted() {
+    try {
+      return window.localStorage.getItem(kAccepted) === '1';
+    } catch (e) {
+      return false;  // no storage (a private window, storage turned off): asked each visit
+    }
+  }
+
+  // Shows the notice; `then` runs once it is accepted (at the first visit, the program's start).
+  function showWarning(then) {
+    var box = el('warning');
+    var go = el('warning-go');
+    box.hidden = false;
+    go.textContent = then ? 'Go on' : 'Close';
+    go.onclick = function () {
+      box.hidden = true;
+      if (!then) return;
+      try {
+        window.localStorage.setItem(kAccepted, '1');
+      } catch (e) {
+        // remembered for this visit only
+      }
+      then();
+    };
+    go.focus();
+  }
 
   // ---- Text screen ---------------------------------------------------------------------------
 
@@ -29,7 +68,8 @@ Module['qvPage'] = (function () {
     if (pendingInput.length > 0) return Promise.resolve();
     var answer = el('answer');
     answer.hidden = false;
-    answer.focus();
+    document.body.dataset.asking = '1';
+    if (!touchKeys) answer.focus();
     return new Promise(function (resolve) { waiter = resolve; });
   };
 
@@ -47,6 +87,7 @@ Module['qvPage'] = (function () {
     page.stats.answered = performance.now();
     answer.value = '';
     answer.hidden = true;
+    delete document.body.dataset.asking;
     // Echoed as a terminal echoes typing, so the text screen reads as the session went.
     page.write(line + '\n');
     pendingInput += line + '\n';
@@ -58,35 +99,55 @@ Module['qvPage'] = (function () {
   }
 
   page.finished = function () {
+    running = false;
     el('answer').hidden = true;
+    delete document.body.dataset.asking;
     document.body.dataset.state = 'ended';
+  };
+
+  // An error that escaped from the program: said on the text screen, once, rather than leaving
+  // a picture that no longer answers.
+  page.fault = function (what) {
+    if (!running) return;
+    page.close();
+    page.write('\nquorvane: the program stopped: ' + what + '\n');
+    page.finished();
   };
 
   // ---- Picture -------------------------------------------------------------------------------
 
-  var stage = null;  // the picture at an integer multiple of its size, for sharp scaling
   var context = null;  // the picture's, made with it in page.open
-  var image = null;  // a frame's pixels at the picture's size
+  var stage = null;    // the picture at integer multiples of its size, when shown through it
+  var stageContext = null;
+  var kx = 0;          // the stage's multiples, 0 while the picture is shown directly
+  var ky = 0;
+  var resizeWatch = null;
 
   page.open = function (width, height) {
     var picture = el('picture');
     picture.width = width;
     picture.height = height;
-    context = picture.getContext('2d');
+    context = picture.getContext('2d', {alpha: false});
     if (!context) return false;
     context.fillStyle = '#000';
     context.fillRect(0, 0, width, height);
-    image = context.createImageData(width, height);
     el('console').hidden = true;
     el('screen').hidden = false;
     document.body.dataset.state = 'picture';
-    window.addEventListener('resize', page.draw);
-    page.draw();
+    if (window.ResizeObserver) {
+      resizeWatch = new ResizeObserver(page.layout);
+      resizeWatch.observe(el('screen'));
+    }
+    window.addEventListener('resize', page.layout);
+    page.layout();
+    el('screen').focus({preventScroll: true});
     return true;
   };
 
   page.close = function () {
-    window.removeEventListener('resize', page.draw);
+    if (resizeWatch) resizeWatch.disconnect();
+    resizeWatch = null;
+    window.removeEventListener('resize', page.layout);
     el('screen').hidden = true;
     el('console').hidden = false;
     document.body.dataset.state = 'text';
@@ -95,69 +156,311 @@ Module['qvPage'] = (function () {
     }
   };
 
-  // A frame as RGBA bytes at the picture's size.
-  page.present = function (rgba) {
-    image.data.set(rgba);
-    context.putImageData(image, 0, 0);
-    page.draw();
+  // Copies rectangles of the picture onto the stage at its multiples, sharp.
+  function toStage(x, y, w, h) {
+    stageContext.drawImage(el('picture'), x, y, w, h, x * kx, y * ky, w * kx, h * ky);
+  }
+
+  // The rectangles (x, y, w, h each) of the picture that changed, their pixels one rectangle
+  // after another from `address` in the program's memory: only those are put on the canvas,
+  // and on the stage.
+  page.present = function (memory, address, rects) {
+    for (var i = 0; i + 3 < rects.length; i += 4) {
+      var x = rects[i];
+      var y = rects[i + 1];
+      var w = rects[i + 2];
+      var h = rects[i + 3];
+      var part = new ImageData(new Uint8ClampedArray(memory, address, w * h * 4), w, h);
+      address += w * h * 4;
+      context.putImageData(part, x, y);
+    }
+    // After all the puts: drawing from the picture takes a copy of it when it changed since the
+    // last draw, once per present this way.
+    for (i = 0; kx && i + 3 < rects.length; i += 4) {
+      toStage(rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+    }
+    page.stats.rects += rects.length / 4;
     if (!page.stats.firstFrame) page.stats.firstFrame = performance.now();
     ++page.stats.frames;
   };
 
-  // The picture at 4:3, letterboxed, crisp with even rows: nearest sampling up to the integer
-  // multiple of the picture at or above the output size, then linear down to the output. When
-  // the output is an exact multiple the first step alone does it.
-  page.draw = function () {
-    var picture = el('picture');
-    var screen = el('screen');
-    if (screen.hidden) return;
-    var ratio = window.devicePixelRatio || 1;
-    var ow = Math.max(1, Math.round(screen.clientWidth * ratio));
-    var oh = Math.max(1, Math.round(screen.clientHeight * ratio));
-    if (screen.width !== ow || screen.height !== oh) {
-      screen.width = ow;
-      screen.height = oh;
+  // What the canvas holds against the whole frame converted afresh.
+  page.checkPresent = function (memory, address, width, height) {
+    var whole = new Uint8Array(memory, address, width * height * 4);
+    var shown = context.getImageData(0, 0, width, height).data;
+    var unlike = 0;
+    for (var i = 0; i < whole.length; i += 4) {
+      if (whole[i] !== shown[i] || whole[i + 1] !== shown[i + 1] || whole[i + 2] !== shown[i + 2]) {
+        ++unlike;
+      }
     }
+    ++page.stats.checked;
+    page.stats.unlike += unlike;
+  };
+
+  // The picture at 4:3, letterboxed in its area, crisp with even rows: where the area holds an
+  // exact multiple of the picture, the picture itself is shown at that multiple with nearest
+  // sampling; elsewhere a stage holding it at the integer multiples at or above the area's size
+  // is shown, scaled down (linear) to it. An area with no room draws nothing.
+  page.layout = function () {
+    var screen = el('screen');
+    var picture = el('picture');
+    if (screen.hidden || !context) return;
+    var ratio = window.devicePixelRatio || 1;
+    var ow = Math.round(screen.clientWidth * ratio);
+    var oh = Math.round(screen.clientHeight * ratio);
     var pw = ow;
     var ph = Math.floor(ow * 3 / 4);
     if (ph > oh) {
       ph = oh;
       pw = Math.floor(oh * 4 / 3);
     }
-    var x = (ow - pw) >> 1;
-    var y = (oh - ph) >> 1;
-    var ctx = screen.getContext('2d', {alpha: false});
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, ow, oh);
+    var shown = picture;
     var w = picture.width;
     var h = picture.height;
-    if (pw % w === 0 && ph % h === 0) {
-      ctx.imageSmoothingEnabled = false;
-      ctx.drawImage(picture, x, y, pw, ph);
-      return;
+    if (pw < 1 || ph < 1) {
+      shown = null;
+      kx = 0;
+    } else if (pw % w === 0 && ph % h === 0) {
+      kx = 0;
+    } else {
+      kx = Math.ceil(pw / w);
+      ky = Math.ceil(ph / h);
+      if (!stage) stage = el('stage');
+      if (stage.width !== w * kx || stage.height !== h * ky) {
+        stage.width = w * kx;
+        stage.height = h * ky;
+      }
+      stageContext = stage.getContext('2d', {alpha: false});
+      stageContext.imageSmoothingEnabled = false;
+      toStage(0, 0, w, h);
+      shown = stage;
     }
-    var tw = Math.ceil(pw / w) * w;
-    var th = Math.ceil(ph / h) * h;
-    if (!stage) stage = document.createElement('canvas');
-    if (stage.width !== tw || stage.height !== th) {
-      stage.width = tw;
-      stage.height = th;
-    }
-    var sctx = stage.getContext('2d');
-    sctx.imageSmoothingEnabled = false;
-    sctx.drawImage(picture, 0, 0, tw, th);
-    ctx.imageSmoothingEnabled = true;
-    ctx.imageSmoothingQuality = 'low';
-    ctx.drawImage(stage, x, y, pw, ph);
+    picture.hidden = shown !== picture;
+    el('stage').hidden = shown !== stage || !stage;
+    if (!shown) return;
+    shown.style.width = pw / ratio + 'px';
+    shown.style.height = ph / ratio + 'px';
+    shown.style.left = ((ow - pw) >> 1) / ratio + 'px';
+    shown.style.top = ((oh - ph) >> 1) / ratio + 'px';
   };
 
   page.toggleFullScreen = function () {
     if (document.fullscreenElement) {
       if (document.exitFullscreen) document.exitFullscreen().catch(function () {});
     } else if (document.documentElement.requestFullscreen) {
-      document.documentElement.requestFullscreen().then(page.draw).catch(function () {});
+      document.documentElement.requestFullscreen().catch(function () {});
     }
   };
+
+  // The picture as the PNG the window saves: its own pixels, the palette as shown, with the
+  // pixel aspect of a 350-line mode (48:35, tall pixels) in a pHYs chunk, named by the moment.
+  function savePicture() {
+    var picture = el('picture');
+    if (!context) return;
+    picture.toBlob(function (blob) {
+      if (!blob) return;
+      blob.arrayBuffer().then(function (bytes) {
+        var png = new Uint8Array(bytes);
+        if (picture.height === 350) png = withAspect(png, 48, 35);
+        var link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([png], {type: 'image/png'}));
+        link.download = pictureName(new Date());
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+      });
+    }, 'image/png');
+  }
+
+  function pictureName(d) {
+    var two = function (n) { return (n < 10 ? '0' : '') + n; };
+    return 'quorvane-' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' +
+           two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds()) + '.png';
+  }
+
+  var crcTable = null;
+  function crc32(bytes) {
+    if (!crcTable) {
+      crcTable = new Uint32Array(256);
+      for (var n = 0; n < 256; ++n) {
+        var c = n;
+        for (var k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+        crcTable[n] = c >>> 0;
+      }
+    }
+    var crc = 0xffffffff;
+    for (var i = 0; i < bytes.length; ++i) crc = crcTable[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+    return (crc ^ 0xffffffff) >>> 0;
+  }
+
+  // The PNG with a pHYs chunk (x and y pixels per unit, unit unknown) after its header chunk,
+  // which a PNG always starts with: 8 bytes of signature, then IHDR of 13 bytes in 25.
+  function withAspect(png, perX, perY) {
+    var chunk = new Uint8Array(21);
+    var view = new DataView(chunk.buffer);
+    view.setUint32(0, 9);
+    chunk.set([0x70, 0x48, 0x59, 0x73], 4);  // "pHYs"
+    view.setUint32(8, perX);
+    view.setUint32(12, perY);
+    chunk[16] = 0;
+    view.setUint32(17, crc32(chunk.subarray(4, 17)));
+    var at = 8 + 25;
+    var out = new Uint8Array(png.length + chunk.length);
+    out.set(png.subarray(0, at), 0);
+    out.set(chunk, at);
+    out.set(png.subarray(at), at + chunk.length);
+    return out;
+  }
+  page.withAspect = withAspect;
+
+  // ---- Sleep ---------------------------------------------------------------------------------
+
+  var sleeper = null;  // ends the program's sleep early
+
+  // The program's sleep while it only waits for a key: over at the moment, or at once when
+  // page.wake is called (a key, the page shown or hidden).
+  page.sleep = function (ms) {
+    ++page.stats.sleeps;
+    return new Promise(function (resolve) {
+      var timer = 0;
+      var done = function () {
+        clearTimeout(timer);
+        if (sleeper === done) sleeper = null;
+        resolve();
+      };
+      timer = setTimeout(done, ms);
+      sleeper = done;
+    });
+  };
+
+  page.wake = function () {
+    if (sleeper) sleeper();
+  };
+
+  // ---- Keys on the page ----------------------------------------------------------------------
+
+  // The keys a device without a keyboard gets, in the help's groups: [the key's DOM code, what
+  // the layout types, whether Shift is held, the button's face, what it does].
+  var kQuestionKeys = [
+    ['Digit1', '1', false, '1', 'EGA 640 by 350'],
+    ['Digit2', '2', false, '2', 'VGA 640 by 350'],
+    ['Digit3', '3', false, '3', 'VGA 640 by 480'],
+    ['Enter', 'Enter', false, 'Enter', 'Send the answer'],
+  ];
+  var kGroups = [
+    ['Draw', [
+      ['Backquote', '`', false, '`', 'Draw nothing'],
+      ['Digit1', '1', false, '1', 'Draw lines'],
+      ['Digit2', '2', false, '2', 'Draw empty circles'],
+      ['Digit3', '3', false, '3', 'Draw arcs'],
+      ['Digit4', '4', false, '4', 'Draw filled circles'],
+      ['Digit5', '5', false, '5', 'Draw filled ellipses'],
+      ['KeyH', 'h', false, 'H', 'Draw black toggle'],
+      ['KeyM', 'm', false, 'M', 'Drawing mode toggle'],
+      ['+', '+', true, '+', 'Longer draw length'],
+      ['Minus', '-', false, '\u2212', 'Shorter draw length'],
+      ['Comma', ',', false, '<', 'Less colour change'],
+      ['Period', '.', false, '>', 'More colour change'],
+    ]],
+    ['Palette', [
+      ['KeyQ', 'q', false, 'Q', 'Flowing vibrate (flashes)'],
+      ['KeyW', 'w', false, 'W', 'Random vibrate (flashes)'],
+      ['KeyV', 'v', false, 'V', 'Vibrate (flashes)'],
+      ['KeyF', 'f', false, 'F', 'Vibrate mode: fore and back'],
+      ['Digit9', '9', false, '9', 'Slower flow stepping'],
+      ['Digit0', '0', false, '0', 'Faster flow stepping'],
+      ['BracketLeft', '[', false, '[', 'Slower flow speed'],
+      ['BracketRight', ']', false, ']', 'Faster flow speed'],
+      ['KeyB', 'b', false, 'B', 'Reset background'],
+    ]],
+    ['Pages', [
+      ['KeyX', 'x', false, 'X', 'Switch pages'],
+      ['KeyD', 'd', false, 'D', 'Auto-switch pages'],
+      ['KeyZ', 'z', false, 'Z', 'Clear screen'],
+      ['KeyS', 's', false, 'S', 'Scroll screen'],
+    ]],
+    ['Bursts', [
+      ['KeyI', 'i', false, 'I', 'Ripple centre'],
+      ['KeyU', 'u', false, 'U', 'Diamond'],
+      ['KeyJ', 'j', false, 'J', 'Diamond wipe'],
+      ['KeyT', 't', false, 'T', 'Put pixels'],
+      ['KeyY', 'y', false, 'Y', 'Get pixels'],
+    ]],
+    ['Automatic', [
+      ['KeyA', 'a', false, 'A', 'Autorun toggle (flashes)'],
+    ]],
+    ['', [
+      ['Space', ' ', false, 'Space', 'Freeze the picture'],
+      ['Escape', 'Escape', false, 'Esc', 'End the program'],
+    ]],
+  ];
+
+  var touchKeys = false;  // whether the on-screen keys are shown
+
+  function keyButton(k, onPress) {
+    var b = document.createElement('button');
+    b.type = 'button';
+    b.dataset.key = k[0];
+    b.textContent = k[3];
+    b.setAttribute('aria-label', k[3] + ': ' + k[4]);
+    b.title = k[4];
+    b.addEventListener('click', function () { onPress(k); });
+    return b;
+  }
+
+  // A key of the page's keys, as the keyboard gives it: through the same key-down handling.
+  function sendKey(k) {
+    var code = k[0] === '+' ? 'Equal' : k[0];
+    window.dispatchEvent(new KeyboardEvent('keydown', {
+      code: code, key: k[1], shiftKey: k[2], bubbles: true, cancelable: true}));
+    // Back to the picture, so that a key typed next is not also the button's.
+    el('screen').focus({preventScroll: true});
+  }
+
+  function answerKey(k) {
+    var answer = el('answer');
+    if (answer.hidden) return;
+    if (k[0] === 'Enter') {
+      sendAnswer();
+    } else {
+      answer.value += k[1];
+    }
+  }
+
+  function buildKeys() {
+    var question = el('keys-question');
+    kQuestionKeys.forEach(function (k) { question.appendChild(keyButton(k, answerKey)); });
+    var picture = el('keys-picture');
+    kGroups.forEach(function (g) {
+      var group = document.createElement('div');
+      group.className = 'group';
+      group.setAttribute('role', 'group');
+      if (g[0]) {
+        group.setAttribute('aria-label', g[0]);
+        var name = document.createElement('span');
+        name.className = 'name';
+        name.textContent = g[0];
+        group.appendChild(name);
+      }
+      g[1].forEach(function (k) { group.appendChild(keyButton(k, sendKey)); });
+      picture.appendChild(group);
+    });
+  }
+
+  function showTouchKeys(on) {
+    touchKeys = on;
+    el('keys').hidden = !on;
+    if (on) {
+      document.body.dataset.keys = '1';
+    } else {
+      delete document.body.dataset.keys;
+    }
+    el('bar-keys').setAttribute('aria-pressed', on ? 'true' : 'false');
+    if (on) document.activeElement === el('answer') && el('answer').blur();
+    page.layout();
+  }
 
   // ---- Tone ----------------------------------------------------------------------------------
 
@@ -165,11 +468,17 @@ Module['qvPage'] = (function () {
   // is kept, silent, and starts with the first key.
   var audio = null;
   var wantHz = 0;
+  var muted = false;
 
   // Whether the tone asked for can be carried at the audio's sample rate.
   function audible() {
-    return wantHz > 0 && wantHz < audio.context.sampleRate / 2;
+    return !muted && wantHz > 0 && wantHz < audio.context.sampleRate / 2;
   }
+
+  // Silent for a while, the audio is suspended, so that it costs nothing while no tone sounds;
+  // the next tone resumes it.
+  var kQuietMs = 1000;
+  var quietTimer = 0;
 
   function applyTone() {
     if (!audio) return;
@@ -178,13 +487,20 @@ Module['qvPage'] = (function () {
     if (on) audio.osc.frequency.setValueAtTime(wantHz, t);
     // About a fifth of full scale, as in the window: a square wave at full scale hurts.
     audio.gain.gain.setValueAtTime(on ? 0.18 : 0, t);
+    clearTimeout(quietTimer);
+    if (on) {
+      if (audio.context.state === 'suspended') audio.context.resume().catch(function () {});
+    } else {
+      quietTimer = setTimeout(function () {
+        if (!audible() && audio.context.state === 'running') {
+          audio.context.suspend().catch(function () {});
+        }
+      }, kQuietMs);
+    }
   }
 
   function unlockAudio() {
-    if (audio) {
-      if (audio.context.state === 'suspended') audio.context.resume();
-      return;
-    }
+    if (audio) return;
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     try {
@@ -209,7 +525,8 @@ Module['qvPage'] = (function () {
     if (page.stats.tones.length < 100) page.stats.tones.push({hz: hz, sounding: page.sounding()});
   };
 
-  // What is sounding: the tone's frequency, or 0 while it is off or the page has had no key.
+  // What is sounding: the tone's frequency, or 0 while it is off, muted or the page has had no
+  // key.
   page.sounding = function () {
     if (!audio || audio.context.state === 'closed') return 0;
     return audible() ? wantHz : 0;
@@ -218,7 +535,15 @@ Module['qvPage'] = (function () {
 
   // ---- Start ---------------------------------------------------------------------------------
 
+  // A tap (or click) on the picture is Enter, a key with no command: it closes the help window
+  // and ends a frozen picture as any key would, and does nothing else.
+  function tapOnPicture(e) {
+    if (e.button !== 0) return;
+    sendKey(['Enter', 'Enter', false]);
+  }
+
   function start() {
+    buildKeys();
     el('answer').addEventListener('keydown', function (e) {
       if (e.key === 'Enter') {
         e.preventDefault();
@@ -229,10 +554,36 @@ Module['qvPage'] = (function () {
     // unless text is being selected there.
     el('console').addEventListener('mouseup', function () {
       var answer = el('answer');
-      if (!answer.hidden && String(window.getSelection()).length === 0) answer.focus();
+      if (!answer.hidden && !touchKeys && String(window.getSelection()).length === 0) {
+        answer.focus();
+      }
+    });
+    el('screen').addEventListener('click', tapOnPicture);
+    el('bar-full').addEventListener('click', function () {
+      sendKey(['F11', 'F11', false]);
+      if (!running || document.body.dataset.state !== 'picture') page.toggleFullScreen();
+    });
+    el('bar-mute').addEventListener('click', function () {
+      muted = !muted;
+      el('bar-mute').setAttribute('aria-pressed', muted ? 'true' : 'false');
+      el('bar-mute').textContent = muted ? 'Sound off' : 'Sound on';
+      applyTone();
+    });
+    el('bar-save').addEventListener('click', savePicture);
+    el('bar-keys').addEventListener('click', function () { showTouchKeys(!touchKeys); });
+    el('bar-warning').addEventListener('click', function (e) {
+      e.preventDefault();
+      showWarning(null);
     });
     window.addEventListener('keydown', unlockAudio, true);
-    window.addEventListener('mousedown', unlockAudio, true);
+    window.addEventListener('pointerdown', unlockAudio, true);
+    // A device whose pointer is a finger gets the keys at once; any other at its first touch.
+    if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) showTouchKeys(true);
+    window.addEventListener('touchstart', function () {
+      if (!touchKeys) showTouchKeys(true);
+    }, {capture: true, once: true, passive: true});
+    window.addEventListener('error', function (e) { page.fault(e.message || String(e.error)); });
+    window.addEventListener('unhandledrejection', function (e) { page.fault(String(e.reason)); });
   }
   if (document.readyState === 'loading') {
     document.addEventListener('DOMContentLoaded', start);
@@ -240,15 +591,32 @@ Module['qvPage'] = (function () {
     start();
   }
 
+  // The program starts once the warning is accepted, at once after that first time.
+  page.beforeRun = function () {
+    running = true;
+    document.body.dataset.state = 'text';
+    if (accepted()) return;
+    addRunDependency('qv-warning');
+    var ask = function () {
+      document.body.dataset.state = 'warning';
+      showWarning(function () {
+        document.body.dataset.state = 'text';
+        removeRunDependency('qv-warning');
+      });
+    };
+    if (document.readyState === 'loading') {
+      document.addEventListener('DOMContentLoaded', ask);
+    } else {
+      ask();
+    }
+  };
+
   return page;
 })();
 
+Module['preRun'] = [Module['qvPage'].beforeRun];
 Module['print'] = function (text) { Module['qvPage'].write(text + '\n'); };
 Module['printErr'] = function (text) { Module['qvPage'].write(text + '\n'); };
 // A fault of the build or the browser stops the program: say so on the text screen rather than
 // leaving a still picture.
-Module['onAbort'] = function (what) {
-  Module['qvPage'].close();
-  Module['qvPage'].write('\nquorvane: the program stopped: ' + what + '\n');
-  Module['qvPage'].finished();
-};
+Module['onAbort'] = function (what) { Module['qvPage'].fault(what); };

@@ -11,8 +11,11 @@
 #include <stdio.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,8 +32,23 @@ EM_JS(int, qv_page_open, (int width, int height), {
 EM_JS(void, qv_page_close, (), {
   Module['qvPage'].close();
 });
-EM_JS(void, qv_page_present, (const uint8_t* rgba, int bytes), {
-  Module['qvPage'].present(HEAPU8.subarray(rgba, rgba + bytes));
+EM_JS(void, qv_page_present, (const uint32_t* rgba, const int* rects, int count), {
+  Module['qvPage'].present(HEAPU8.buffer, rgba, HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
+});
+EM_JS(int, qv_page_hidden, (), {
+  return document.hidden ? 1 : 0;
+});
+EM_JS(int, qv_page_checks_presents, (), {
+  return Module['qvPage'].checkPresents ? 1 : 0;
+});
+EM_JS(void, qv_page_check_present, (const uint32_t* whole, int width, int height), {
+  Module['qvPage'].checkPresent(HEAPU8.buffer, whole, width, height);
+});
+EM_ASYNC_JS(void, qv_page_sleep, (double ms), {
+  await Module['qvPage'].sleep(ms);
+});
+EM_JS(void, qv_page_wake, (), {
+  Module['qvPage'].wake();
 });
 EM_JS(void, qv_page_toggle_full_screen, (), {
   Module['qvPage'].toggleFullScreen();
@@ -88,32 +106,50 @@ class WebBackend : public Backend {
       return false;
     }
     open_ = true;
+    hidden_ = qv_page_hidden() != 0;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, 1, &WebBackend::on_key);
+    emscripten_set_visibilitychange_callback(this, 1, &WebBackend::on_visibility);
     return true;
   }
 
   void close() override {
     if (!open_) return;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 1, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, 1, nullptr);
     qv_page_close();
     typed_.clear();
     open_ = false;
   }
 
-  // Colour numbers through the palette into RGBA bytes, then onto the page.
+  // The changed rectangles through the palette's lookup table into RGBA pixels, one rectangle
+  // after another, then those rectangles alone onto the page. A hidden page shows nothing: it
+  // is given the whole picture when it is shown again.
   void present(const Frame& frame) override {
-    if (!open_) return;
-    const std::size_t count = static_cast<std::size_t>(frame.width) * frame.height;
-    rgba_.resize(count * 4);
-    uint8_t* p = rgba_.data();
-    for (std::size_t i = 0; i < count; ++i, p += 4) {
-      const uint32_t c = frame.rgb[frame.pixels[i] & 15];
-      p[0] = static_cast<uint8_t>(c >> 16);
-      p[1] = static_cast<uint8_t>(c >> 8);
-      p[2] = static_cast<uint8_t>(c);
-      p[3] = 255;
+    if (!open_ || hidden_) return;
+    bool whole = frame.width != width_ || frame.height != height_;
+    width_ = frame.width;
+    height_ = frame.height;
+    if (!lut_valid_ || !std::equal(std::begin(frame.rgb), std::end(frame.rgb), lut_rgb_)) {
+      build_lut(frame.rgb);
+      whole = true;
     }
-    qv_page_present(rgba_.data(), static_cast<int>(rgba_.size()));
+    const FrameRect all{0, 0, frame.width, frame.height};
+    const std::span<const FrameRect> rects =
+        whole ? std::span<const FrameRect>(&all, 1) : changed_rects(frame, all);
+    std::size_t pixels = 0;
+    for (const FrameRect& r : rects)
+      pixels += static_cast<std::size_t>(std::max(r.w, 0)) * std::max(r.h, 0);
+    if (rgba_.size() < pixels) rgba_.resize(pixels);
+    rects_.clear();
+    uint32_t* out = rgba_.data();
+    for (const FrameRect& r : rects) {
+      if (r.w <= 0 || r.h <= 0) continue;
+      out = convert(frame, r, out);
+      rects_.insert(rects_.end(), {r.x, r.y, r.w, r.h});
+    }
+    if (rects_.empty()) return;
+    qv_page_present(rgba_.data(), rects_.data(), static_cast<int>(rects_.size() / 4));
+    if (qv_page_checks_presents() != 0) check(frame);
   }
 
   // The browser runs only while the program sleeps: when the pacer found no time to wait,
@@ -134,11 +170,50 @@ class WebBackend : public Backend {
     yielded_ = true;
   }
 
+  // Asleep in the browser until a key, the page being shown or hidden, or the moment: the page
+  // does nothing meanwhile.
+  double wait_for_event(double moment) override {
+    if (typed_.empty()) qv_page_sleep(std::max(0.0, (moment - now()) * 1e3));
+    yielded_ = true;
+    return now();
+  }
+
   void tone(unsigned hz) override { qv_page_tone(hz); }
 
   long clock_seconds() override { return static_cast<long>(std::time(nullptr)); }
 
  private:
+  // Each colour number's RGBA pixel as the canvas holds it in memory (red first), for one
+  // palette: built when the palette changes, not at every present.
+  void build_lut(const uint32_t* rgb) {
+    for (int i = 0; i < 16; ++i) {
+      lut_rgb_[i] = rgb[i];
+      const uint32_t r = (rgb[i] >> 16) & 0xFF;
+      const uint32_t g = (rgb[i] >> 8) & 0xFF;
+      const uint32_t b = rgb[i] & 0xFF;
+      lut_[i] = r | g << 8 | b << 16 | 0xFF000000u;
+    }
+    lut_valid_ = true;
+  }
+
+  // The rectangle's pixels, row after row, from `out` on; returns where the next one goes.
+  uint32_t* convert(const Frame& frame, const FrameRect& r, uint32_t* out) const {
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      const uint8_t* src = frame.pixels + static_cast<std::size_t>(y) * frame.width + r.x;
+      for (int x = 0; x < r.w; ++x) out[x] = lut_[src[x] & 15];
+      out += r.w;
+    }
+    return out;
+  }
+
+  // For the page's own test: the whole frame converted afresh, which the page compares with
+  // what its changed-rectangle presents have left on the canvas.
+  void check(const Frame& frame) {
+    whole_.resize(static_cast<std::size_t>(frame.width) * frame.height);
+    for (std::size_t i = 0; i < whole_.size(); ++i) whole_[i] = lut_[frame.pixels[i] & 15];
+    qv_page_check_present(whole_.data(), frame.width, frame.height);
+  }
+
   // Called by the browser for each key-down while the picture is shown, between the program's
   // sleeps. Returns whether the browser's own handling of the key is stopped.
   static EM_BOOL on_key(int /*type*/, const EmscriptenKeyboardEvent* e, void* user) {
@@ -154,12 +229,31 @@ class WebBackend : public Backend {
     const web::DomKeyResult r = web::map_dom_key_down(down);
     if (r.action == keys::KeyAction::kToggleFullScreen) qv_page_toggle_full_screen();
     self->typed_.insert(self->typed_.end(), r.keystrokes.begin(), r.keystrokes.end());
+    if (!r.keystrokes.empty()) qv_page_wake();
     return r.prevent_default ? 1 : 0;
+  }
+
+  // Shown again, the page gets the whole picture at the next refresh.
+  static EM_BOOL on_visibility(int /*type*/, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    auto* self = static_cast<WebBackend*>(user);
+    const bool hidden = e->hidden != 0;
+    if (self->hidden_ && !hidden) request_whole_present();
+    self->hidden_ = hidden;
+    qv_page_wake();
+    return 0;
   }
 
   bool open_ = false;
   bool yielded_ = false;
-  std::vector<uint8_t> rgba_;
+  bool hidden_ = false;
+  bool lut_valid_ = false;
+  uint32_t lut_rgb_[16] = {};
+  uint32_t lut_[16] = {};
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint32_t> rgba_;    // the changed rectangles' pixels as the canvas takes them
+  std::vector<uint32_t> whole_;   // the check's whole conversion
+  std::vector<int> rects_;        // x, y, w, h of each rectangle put at this present
   std::vector<Keystroke> typed_;  // keystrokes since the last pump
 };
 
