@@ -39,13 +39,16 @@ expect_walk() {
   [ "$across" -le 3000 ] || fail "$what: not symmetric left to right ($across pixels)"
 }
 
-# Under Xvfb GL is Mesa's CPU rasteriser, so the program chooses SDL's software renderer by
-# itself; answer 2 runs with the GL renderer named instead, so both paths are seen.
+# Under Xvfb GL is Mesa's CPU rasteriser, so the program takes its own software path by itself;
+# answer 2 names the GL renderer, and the program takes its own path all the same, since a GL
+# on the CPU would cost several times as much for the same picture.
 for run in "1 software" "2 opengl"; do
   read -r answer renderer <<<"$run"
-  log "answer $answer: a 640x350 picture in the 1280x960 window ($renderer renderer)"
+  log "answer $answer: a 640x350 picture in the 1280x960 window ($renderer renderer named)"
   if [ "$renderer" = opengl ]; then
-    walk_and_end "$answer" "mode$answer" SDL_RENDER_DRIVER=opengl
+    walk_and_end "$answer" "mode$answer" SDL_RENDER_DRIVER=opengl QUORVANE_STATS=1
+    grep -q "quorvane stats:.* path=software" "$WORK/err" ||
+      fail "answer $answer: SDL_RENDER_DRIVER=opengl on a CPU GL did not take the software path"
   else
     walk_and_end "$answer" "mode$answer"
   fi

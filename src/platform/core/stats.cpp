@@ -29,6 +29,7 @@ Clock::time_point g_answer;
 Clock::time_point g_first_present;
 Clock::time_point g_last_present;
 int64_t g_presents = 0;
+const char* g_path = "none";
 double g_longest_gap_ms = 0;  // between two presents, or from the last one to the end
 // Keyboard polls in each whole emulated second; the help screen's wait polls far more often
 // than a frame does, so the rate quoted is the median over the run's seconds.
@@ -71,6 +72,10 @@ void polled() {
   ++g_polls;
 }
 
+void drawing_path(const char* name) {
+  g_path = name;
+}
+
 void report() {
   if (!g_on || g_reported) return;
   g_reported = true;
@@ -87,9 +92,9 @@ void report() {
       g_presents > 0 ? std::max(g_longest_gap_ms, ms_between(g_last_present, now)) : -1;
   std::fprintf(stderr,
                "quorvane stats: first_present_ms=%.1f real_s=%.2f emulated_s=%.2f "
-               "frames_per_emulated_s=%lld presents=%lld longest_gap_ms=%.0f\n",
+               "frames_per_emulated_s=%lld presents=%lld longest_gap_ms=%.0f path=%s\n",
                first_ms, real_s, static_cast<double>(emu::now_ns) * 1e-9,
-               static_cast<long long>(median), static_cast<long long>(g_presents), gap_ms);
+               static_cast<long long>(median), static_cast<long long>(g_presents), gap_ms, g_path);
 }
 
 }  // namespace qv::stats

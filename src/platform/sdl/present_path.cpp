@@ -2,6 +2,8 @@
 
 #include "platform/sdl/present_path.h"
 
+#include "platform/core/stats.h"
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -31,10 +33,12 @@ SDL_Window* create_window(const char* title, int w, int h, Uint32 flags,
                           std::unique_ptr<PresentPath>* path) {
   // A GL that rasterises on the CPU (Mesa's llvmpipe without a GPU, under Xvfb, in many
   // virtual machines) spends several times the CPU that our own scaling needs for the same
-  // picture, drawn straight into the window's framebuffer. Unless the user named a renderer,
-  // that path is taken there, as it is when the user names SDL's software renderer. With no
-  // GPU device at all, any GL would be such a one, and trying it would cost some 70 MB of its
-  // libraries and 50 ms of start-up for nothing.
+  // picture, drawn straight into the window's framebuffer: a whole 640 x 350 frame twice over,
+  // through the texture and the render target. That path is taken there, also when the user
+  // names a GL renderer (a user who names one wants the GPU, and there is none), as it is when
+  // the user names SDL's software renderer. With no GPU device at all any GL would be such a
+  // one, so none is tried unless the user named it: trying costs some 70 MB of its libraries
+  // and 50 ms of start-up.
   const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool user_named_renderer = named != nullptr;
   const bool software =
@@ -43,7 +47,7 @@ SDL_Window* create_window(const char* title, int w, int h, Uint32 flags,
       SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   SDL_Renderer* renderer = nullptr;
   if (window != nullptr && !software) renderer = create_renderer(window);
-  if (renderer != nullptr && !user_named_renderer && gl_renders_on_cpu(renderer)) {
+  if (renderer != nullptr && gl_renders_on_cpu(renderer)) {
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     renderer = nullptr;
@@ -52,6 +56,7 @@ SDL_Window* create_window(const char* title, int w, int h, Uint32 flags,
   if (window == nullptr) return nullptr;
   // Without a renderer the window's own framebuffer still shows the picture.
   *path = renderer != nullptr ? make_gpu_path(renderer) : make_software_path();
+  stats::drawing_path(renderer != nullptr ? "gpu" : "software");
   return window;
 }
 
