@@ -394,6 +394,8 @@ int main(int argc, char** argv) {
   walk_figures();
   walk_tracking();
   pixels();
+  bars(8, 8, "bar 8x8");
+  bars(16, 16, "bar 16x16");
   bars(kBlock, kBlock, "bar 59x59");
   bars(341, 350, "bar 341x350");
   images();

@@ -104,6 +104,58 @@ TEST_F(RasterTest, PutimageIsClippedToTheScreenOnly) {
   }
 }
 
+// Rows are worked in chunks, the last one overlapping the one before it: every width from 1 to
+// past two chunks of 16, at every start column within a chunk, puts each operation's result on
+// every pixel of a patterned screen, exactly once (XOR applied twice to a pixel would undo it),
+// and fills a bar exactly its box.
+TEST_F(RasterTest, EveryRowWidthCombinesEachPixelOnce) {
+  const int ops[] = {COPY_PUT, XOR_PUT, OR_PUT, AND_PUT, NOT_PUT};
+  auto combined = [](int op, uint8_t d, uint8_t v) -> uint8_t {
+    switch (op) {
+      case XOR_PUT:
+        return d ^ v;
+      case OR_PUT:
+        return d | v;
+      case AND_PUT:
+        return d & v;
+      case NOT_PUT:
+        return ~v & 15;
+      default:
+        return v;
+    }
+  };
+  auto screen_colour = [](int x, int y) { return static_cast<uint8_t>((x * 7 + y * 3) % 16); };
+  auto image_colour = [](int x, int y) { return static_cast<uint8_t>((x * 5 + y * 11 + 1) % 16); };
+  for (int w = 1; w <= 40; ++w) {
+    for (int op : ops) {
+      const int left = 100 + w % 16;
+      for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < w; ++x) putpixel(x, 400 + y, image_colour(x, y));
+      }
+      const std::vector<uint8_t> image = grab(0, 400, w - 1, 402);
+      for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < w + 40; ++x) putpixel(left - 20 + x, 10 + y, screen_colour(x, y));
+      }
+      putimage(left, 11, image.data(), op);
+      for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < w + 40; ++x) {
+          const bool inside = y >= 1 && y <= 3 && x >= 20 && x < 20 + w;
+          const uint8_t d = screen_colour(x, y);
+          const uint8_t want = inside ? combined(op, d, image_colour(x - 20, y - 1)) : d;
+          ASSERT_EQ(px(left - 20 + x, 10 + y), want)
+              << "width " << w << ", operation " << op << ", pixel " << x - 20 << "," << y - 1;
+        }
+      }
+    }
+    cleardevice();
+    setfillstyle(SOLID_FILL, 6);
+    bar(200 + w % 16, 50, 200 + w % 16 + w - 1, 52);
+    EXPECT_EQ(show(lit_all()), show(lit_in(200 + w % 16, 50, 200 + w % 16 + w - 1, 52)))
+        << "bar " << w << " wide";
+    cleardevice();
+  }
+}
+
 TEST_F(RasterTest, GetimageAndPutimageRoundTrip) {
   std::mt19937 gen(3);
   std::uniform_int_distribution<int> coord(0, 200), colour(0, 15);

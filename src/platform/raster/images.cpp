@@ -13,39 +13,132 @@
 namespace qv {
 namespace raster {
 
+namespace {
+
+// Rows are worked in chunks of 16, 8, 4 or 2 bytes, each operation on every byte alone, so a
+// chunk takes that many pixels at once. A row's last chunk ends at the row's end and may
+// overlap the one before it; it is worked out before any chunk of the row is stored and stored
+// last, so that its overlapping bytes come out exactly as the others do, even in XOR. With
+// that, a row of any width from 2 up takes whole chunks only, with no loop of single bytes, and
+// a narrow row takes two chunks and no loop at all.
+using Pixels16 = uint8_t __attribute__((vector_size(16)));
+
+template <class V>
+V load(const uint8_t* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V>
+void store(uint8_t* p, const V& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+// A chunk with every byte b.
+template <class V>
+V splat(uint8_t b) {
+  V v;
+  std::memset(&v, b, sizeof v);
+  return v;
+}
+
+// Combines w >= sizeof(V) pixels of src into dst by op(page chunk, image chunk).
+template <class V, class Op>
+inline void combine_chunks(uint8_t* dst, const uint8_t* src, int w, Op op) {
+  constexpr int n = sizeof(V);
+  const V tail = op(load<V>(dst + w - n), load<V>(src + w - n));
+  for (int i = 0; i + n < w; i += n) store(dst + i, op(load<V>(dst + i), load<V>(src + i)));
+  store(dst + w - n, tail);
+}
+
+template <class Op>
+inline void combine_row(uint8_t* dst, const uint8_t* src, int w, Op op) {
+  if (w >= 16) {
+    combine_chunks<Pixels16>(dst, src, w, op);
+  } else if (w >= 8) {
+    combine_chunks<uint64_t>(dst, src, w, op);
+  } else if (w >= 4) {
+    combine_chunks<uint32_t>(dst, src, w, op);
+  } else if (w >= 2) {
+    combine_chunks<uint16_t>(dst, src, w, op);
+  } else {
+    *dst = op(*dst, *src);
+  }
+}
+
+// The operations of putimage on a chunk of any width: the page's chunk d, the image's v.
+struct CopyOp {
+  template <class V>
+  V operator()(V, V v) const {
+    return v;
+  }
+};
+struct XorOp {
+  template <class V>
+  V operator()(V d, V v) const {
+    return static_cast<V>(d ^ v);
+  }
+};
+struct OrOp {
+  template <class V>
+  V operator()(V d, V v) const {
+    return static_cast<V>(d | v);
+  }
+};
+struct AndOp {
+  template <class V>
+  V operator()(V d, V v) const {
+    return static_cast<V>(d & v);
+  }
+};
+// The image's colours inverted, within the four bits a colour number has.
+struct NotOp {
+  template <class V>
+  V operator()(V, V v) const {
+    return static_cast<V>(~v & splat<V>(0x0F));
+  }
+};
+
+// Puts `rows` rows of an image w pixels wide at dst, on a page `pitch` bytes wide.
+template <class Op>
+void put_rows(uint8_t* dst, std::ptrdiff_t pitch, const uint8_t* src, int w, int rows) {
+  for (int y = 0; y < rows; ++y, dst += pitch, src += w) combine_row(dst, src, w, Op{});
+}
+
+// Fills w >= sizeof(V) pixels with the chunk v.
+template <class V>
+inline void fill_chunks(uint8_t* dst, int w, const V& v) {
+  constexpr int n = sizeof(V);
+  for (int i = 0; i + n < w; i += n) store(dst + i, v);
+  store(dst + w - n, v);
+}
+
+// Rows this wide and wider are left to memset, whose wider stores beat the chunks there.
+constexpr int kWideRow = 128;
+
+}  // namespace
+
 void fill_rect(const Rect& area, uint8_t c) {
   const int w = area.right - area.left + 1;
+  const std::ptrdiff_t pitch = g_state.width;
   uint8_t* row = pixel_at(area.left, area.top);
-  for (int y = area.top; y <= area.bottom; ++y, row += g_state.width) std::memset(row, c, w);
+  uint8_t* const end = row + pitch * (area.bottom - area.top + 1);
+  if (w >= kWideRow) {
+    for (; row != end; row += pitch) std::memset(row, c, w);
+  } else if (w >= 16) {
+    const Pixels16 v = splat<Pixels16>(c);
+    for (; row != end; row += pitch) fill_chunks(row, w, v);
+  } else if (w >= 8) {
+    const uint64_t v = splat<uint64_t>(c);
+    for (; row != end; row += pitch) fill_chunks(row, w, v);
+  } else if (w >= 4) {
+    const uint32_t v = splat<uint32_t>(c);
+    for (; row != end; row += pitch) fill_chunks(row, w, v);
+  } else {
+    for (; row != end; row += pitch) std::memset(row, c, w);
+  }
 }
 
 namespace {
-
-// One row of an image combined into the page. Each operation works on every byte alone, so a
-// 16-byte vector takes sixteen pixels at once, and a 64-bit word eight.
-using Pixels16 = uint64_t __attribute__((vector_size(16)));
-
-template <class Op>
-void combine_row(uint8_t* dst, const uint8_t* src, int w, Op op) {
-  int i = 0;
-  for (; i + 16 <= w; i += 16) {
-    Pixels16 d;
-    Pixels16 v;
-    std::memcpy(&d, dst + i, sizeof d);
-    std::memcpy(&v, src + i, sizeof v);
-    d = op(d, v);
-    std::memcpy(dst + i, &d, sizeof d);
-  }
-  for (; i + 8 <= w; i += 8) {
-    uint64_t d = 0;
-    uint64_t v = 0;
-    std::memcpy(&d, dst + i, sizeof d);
-    std::memcpy(&v, src + i, sizeof v);
-    d = op(d, v);
-    std::memcpy(dst + i, &d, sizeof d);
-  }
-  for (; i < w; ++i) dst[i] = static_cast<uint8_t>(op(uint64_t{dst[i]}, uint64_t{src[i]}));
-}
 
 struct ImageHeader {
   uint16_t width_minus_1;
@@ -147,26 +240,24 @@ void putimage(int left, int top, const void* bitmap, int op) {
   int64_t n = 0;
   if (l >= 0 && t >= 0 && l + w - 1 < g_state.width && t < g_state.height) {
     const int rows = std::min(h, g_state.height - t);
-    for (int y = 0; y < rows; ++y) {
-      uint8_t* dst = raster::pixel_at(l, t + y);
-      const uint8_t* row = src + static_cast<std::ptrdiff_t>(y) * w;
-      switch (op) {
-        case XOR_PUT:
-          raster::combine_row(dst, row, w, [](auto d, auto v) { return d ^ v; });
-          break;
-        case OR_PUT:
-          raster::combine_row(dst, row, w, [](auto d, auto v) { return d | v; });
-          break;
-        case AND_PUT:
-          raster::combine_row(dst, row, w, [](auto d, auto v) { return d & v; });
-          break;
-        case NOT_PUT:
-          raster::combine_row(dst, row, w, [](auto, auto v) { return ~v & 0x0F0F0F0F0F0F0F0Fu; });
-          break;
-        default:
-          std::memcpy(dst, row, w);
-          break;
-      }
+    uint8_t* dst = raster::pixel_at(l, t);
+    const std::ptrdiff_t pitch = g_state.width;
+    switch (op) {
+      case XOR_PUT:
+        raster::put_rows<raster::XorOp>(dst, pitch, src, w, rows);
+        break;
+      case OR_PUT:
+        raster::put_rows<raster::OrOp>(dst, pitch, src, w, rows);
+        break;
+      case AND_PUT:
+        raster::put_rows<raster::AndOp>(dst, pitch, src, w, rows);
+        break;
+      case NOT_PUT:
+        raster::put_rows<raster::NotOp>(dst, pitch, src, w, rows);
+        break;
+      default:
+        raster::put_rows<raster::CopyOp>(dst, pitch, src, w, rows);
+        break;
     }
     n = int64_t{rows} * w;
     g_state.touched(Rect{l, t, l + w - 1, t + rows - 1});

@@ -2,11 +2,11 @@
 
 #include "platform/sdl/present_path.h"
 
-#include "platform/core/stats.h"
-
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "platform/core/stats.h"
 
 namespace qv::sdl {
 namespace {
