@@ -48,17 +48,21 @@ TEST_F(RasterTest, ClippedLineIsTheVisiblePartOfTheWholeLine) {
   struct Range {
     const char* name;
     int lo, hi;
+    bool whole_screen;  // the viewport is the screen, so long lines are walked whole
   };
-  const Range ranges[] = {{"near the viewport", -30, 90},
-                          {"across the screen", -700, 1300},
-                          {"16-bit extremes", -32768, 32767}};
+  const Range ranges[] = {{"near the viewport", -30, 90, false},
+                          {"across the screen", -700, 1300, false},
+                          {"16-bit extremes", -32768, 32767, false},
+                          {"on the whole screen", -20, 660, true},
+                          {"far ends, the whole screen", -32768, 32767, true}};
   for (const Range& range : ranges) {
     SCOPED_TRACE(range.name);
     std::uniform_int_distribution<int> coord(range.lo, range.hi);
     std::uniform_int_distribution<int> corner(0, 500), size(0, 60);
     for (int i = 0; i < 600; ++i) {
-      const int l = corner(gen), t = std::min(corner(gen), getmaxy() - 61);
-      const int r = l + size(gen), b = t + size(gen);
+      int l = corner(gen), t = std::min(corner(gen), getmaxy() - 61);
+      int r = l + size(gen), b = t + size(gen);
+      if (range.whole_screen) l = 0, t = 0, r = getmaxx(), b = getmaxy();
       setviewport(0, 0, getmaxx(), getmaxy(), 1);
       cleardevice();
       setviewport(l, t, r, b, 1);

@@ -75,6 +75,38 @@ void walk_steps(uint8_t* base, std::ptrdiff_t at, int64_t n, std::ptrdiff_t ma_p
   }
 }
 
+// The same walk with no decision per pixel. Whether the error term calls for a minor step
+// follows the line's slope in no pattern a branch predictor learns, and each decision waits for
+// the one before. Counted from step `first`, the minor steps before step first + j are
+// floor((e + 2·minor·j) / (2·major)), e being the error term moved into [0, 2·major). That
+// quotient is taken in fixed point with kFraction bits, every term rounded up: the sum then
+// runs ahead of the exact one by less than (j + 1)·2·major units of 2^-kFraction, which stays
+// below the 1 / (2·major) by which an exact quotient short of an integer falls short of it, so
+// each floor is exact. fixed_point_fits says when that holds.
+constexpr int kFraction = 40;
+
+bool fixed_point_fits(int64_t n, const LineWalk& w) {
+  const int64_t q = 2 * w.major;
+  return q > 0 && q <= (int64_t{1} << 16) && n < (int64_t{1} << 20) &&
+         static_cast<uint64_t>(n + 1) * static_cast<uint64_t>(q) * static_cast<uint64_t>(q) <
+             (uint64_t{1} << kFraction);
+}
+
+template <int kMode>
+void walk_fixed_point(uint8_t* p, int64_t n, std::ptrdiff_t ma_ptr, std::ptrdiff_t mi_ptr,
+                      int64_t err, const LineWalk& w, uint8_t c) {
+  const uint64_t q = 2 * static_cast<uint64_t>(w.major);
+  const uint64_t e = static_cast<uint64_t>(err - 2 * w.minor + 2 * w.major - 1);
+  const uint64_t unit = ((uint64_t{1} << kFraction) + q - 1) / q;  // 1 / q, rounded up
+  const uint64_t step = 2 * static_cast<uint64_t>(w.minor) * unit;
+  uint64_t f = e * unit;
+  // Unrolled, each pixel is a shift, a multiplication and its store: the counter is shared.
+#pragma GCC unroll 4
+  for (int64_t j = 0; j < n; ++j, p += ma_ptr, f += step) {
+    plot(p + static_cast<std::ptrdiff_t>(f >> kFraction) * mi_ptr, c, kMode);
+  }
+}
+
 // Walks the line's pixels that lie in r (all of them when r holds both ends).
 int walk_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode) {
   State& s = g_state;
@@ -122,7 +154,13 @@ int walk_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode
   const int64_t py = x_major ? mi0 + mi_step * k : ma0 + ma_step * first;
   const std::ptrdiff_t at = py * pitch + px;
   const int64_t n = last - first + 1;
-  if (mode == 1) {
+  if (fixed_point_fits(n, w)) {
+    if (mode == 1) {
+      walk_fixed_point<1>(s.page_data() + at, n, ma_ptr, mi_ptr, err, w, c);
+    } else {
+      walk_fixed_point<0>(s.page_data() + at, n, ma_ptr, mi_ptr, err, w, c);
+    }
+  } else if (mode == 1) {
     walk_steps<1>(s.page_data(), at, n, ma_ptr, mi_ptr, err, w, c);
   } else {
     walk_steps<0>(s.page_data(), at, n, ma_ptr, mi_ptr, err, w, c);
