@@ -225,8 +225,9 @@ std::string last_changed(const headless::Headless& h) {
   return out;
 }
 
-// What a present carries: the blocks of 8 x 8 pixels a figure changed, the whole frame after a
-// palette change or a page switch, nothing for the page not shown, and no present at all when
+// What a present carries: the blocks of 8 x 8 pixels a figure changed, neighbours merged where
+// their box is less work than they are apart, the whole frame after a palette change or a page
+// switch, nothing for the page not shown, and no present at all when
 // what was drawn is gone again by the refresh.
 TEST_F(PresentTest, ChangedRectanglesFollowTheDrawing) {
   open_graphics(VGA, VGAHI);
@@ -235,7 +236,13 @@ TEST_F(PresentTest, ChangedRectanglesFollowTheDrawing) {
   // columns 10..24 (the tie at 24 stays on row 23), rows 24 and 25 over 25..30.
   line(10, 20, 30, 25);
   delay(20);
-  EXPECT_EQ(last_changed(*hl), "8,16 24x8 24,24 8x8");
+  // Its blocks 8,16 24x8 and 24,24 8x8 are neighbours: one box costs less than two.
+  EXPECT_EQ(last_changed(*hl), "8,16 24x16");
+  // Two points far apart stay two rectangles: their box would be most of the screen.
+  putpixel(3, 3, 9);
+  putpixel(630, 470, 9);
+  delay(20);
+  EXPECT_EQ(last_changed(*hl), "0,0 8x8 624,464 8x8");
   int presented = hl->frames_presented;
   setactivepage(1);
   bar(0, 0, 100, 100);

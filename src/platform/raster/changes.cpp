@@ -117,6 +117,51 @@ void compare_blocks(const uint8_t* page, const Rect& r) {
   }
 }
 
+int64_t area(const Rect& r) {
+  return int64_t{r.right - r.left + 1} * (r.bottom - r.top + 1);
+}
+
+Rect bounding(const Rect& a, const Rect& b) {
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+// What a rectangle costs a present beyond its pixels, in pixels of the page: the X server's
+// request and its setup for each rectangle, the scaler's setup for its rows and columns. A
+// 32 x 32 area of the page shown at twice its size is about as much work again.
+constexpr int64_t kRectCost = 1024;
+
+// Fewer, larger rectangles where that is less work: any two whose bounding box costs no more
+// than the two apart become that box, until no two do; and all of them become their one
+// bounding box when that costs no more than they do together (figures strewn all over).
+void merge_neighbours(std::vector<Rect>* rects) {
+  std::vector<Rect>& r = *rects;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      for (std::size_t j = i + 1; j < r.size();) {
+        const Rect box = bounding(r[i], r[j]);
+        if (area(box) <= area(r[i]) + area(r[j]) + kRectCost) {
+          r[i] = box;
+          r[j] = r.back();
+          r.pop_back();
+          merged = true;
+        } else {
+          ++j;
+        }
+      }
+    }
+  }
+  if (r.size() < 2) return;
+  Rect all = r[0];
+  int64_t apart = 0;
+  for (const Rect& x : r) {
+    all = bounding(all, x);
+    apart += area(x) + kRectCost;
+  }
+  if (area(all) + kRectCost <= apart) r.assign(1, all);
+}
+
 }  // namespace
 
 void Region::rectangles(int width, int height, std::vector<Rect>* out) const {
@@ -162,6 +207,7 @@ bool visual_frame(Frame* f) {
     }
     tiles_to_rects(g_blocks.data(), g_block_words, kBlock, kBlock, f->width, f->height, &g_rects);
   }
+  merge_neighbours(&g_rects);
   g_changed.clear();
   for (const Rect& r : g_rects) {
     g_changed.push_back(FrameRect{r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1});
