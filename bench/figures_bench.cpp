@@ -257,6 +257,24 @@ void side_by_side(const std::string& kind, const std::vector<Fig>& figs, Ours ou
                                });
 }
 
+// The walk's line as time a pixel: the figure's time over its average pixels, call included.
+void walk_line_per_pixel() {
+  const auto lines = walk_lines(walk(), kCx, kCy);
+  double pixels = 0;
+  for (const LineArgs& a : lines) {
+    pixels += std::max(std::abs(a.x1 - a.x0), std::abs(a.y1 - a.y0)) + 1;
+  }
+  const double mean = pixels / static_cast<double>(lines.size());
+  benchmark::RegisterBenchmark("walk line, time a pixel/ours", [lines, mean](benchmark::State& st) {
+    open_ours();
+    ours(st, lines, [](const LineArgs& a) { line(a.x0, a.y0, a.x1, a.y1); });
+    st.counters["pixel"] =
+        benchmark::Counter(static_cast<double>(st.iterations()) * mean,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    st.counters["mean_pixels"] = mean;
+  });
+}
+
 void walk_figures() {
   side_by_side(
       "walk line", walk_lines(walk(), kCx, kCy),
@@ -393,6 +411,7 @@ int main(int argc, char** argv) {
   using namespace qv::bench;
   walk_figures();
   walk_tracking();
+  walk_line_per_pixel();
   pixels();
   bars(8, 8, "bar 8x8");
   bars(16, 16, "bar 16x16");
@@ -403,8 +422,8 @@ int main(int argc, char** argv) {
   return run_with_summary(argc, argv,
                           {{"sdl2_gfx", 10.0, ">= 10x SDL2_gfx"},
                            {"sdl_blit", 10.0, ">= 10x SDL blit"},
-                           {"memset", 0.5, "within 2x memset"},
-                           {"memcpy", 0.5, "within 2x memcpy"},
-                           // At least 14.3 times as fast as the figure: at most 7 % of its time.
-                           {"figure", 1 / 0.07, "tracking <= 7% of the figure"}});
+                           {"memset", 0.9, ">= 0.9x memset"},
+                           {"memcpy", 0.9, ">= 0.9x memcpy"},
+                           // At least 25 times as fast as the figure: at most 4 % of its time.
+                           {"figure", 1 / 0.04, "tracking <= 4% of the figure"}});
 }

@@ -127,9 +127,10 @@ Rect bounding(const Rect& a, const Rect& b) {
 }
 
 // What a rectangle costs a present beyond its pixels, in pixels of the page: the X server's
-// request and its setup for each rectangle, the scaler's setup for its rows and columns. A
-// 32 x 32 area of the page shown at twice its size is about as much work again.
-constexpr int64_t kRectCost = 1024;
+// request and its setup for each rectangle, the scaler's setup for its rows and columns, about
+// as much as a 16 x 16 area of the page shown at twice its size (in the present bench 256
+// did a little better than no merging and than 1024).
+constexpr int64_t kRectCost = 256;
 
 // Fewer, larger rectangles where that is less work: any two whose bounding box costs no more
 // than the two apart become that box, until no two do; and all of them become their one
