@@ -1,15 +1,16 @@
-// The window build's entry point: reads the command line, installs the SDL2 backend and runs the
-// program. With no arguments the program runs; --help and --version answer and exit 0; anything
-// else is a usage error (status 2), reported before any window or terminal change.
+// The window build's entry point: reads the command line (options.h), installs the SDL2 backend
+// and runs the program. With no arguments the program runs as it always has; --help and
+// --version answer and exit 0; a bad option or value is a usage error (status 2), reported
+// before any window or terminal change.
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/core/entry.h"
+#include "platform/sdl/options.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quorvane_version.h"
 
@@ -31,51 +32,55 @@ void fill_closed_standard_descriptors() {
 }
 
 constexpr const char* kUsage =
-    "Usage: quorvane [--help | --version]\n"
+    "Usage: quorvane [OPTION]...\n"
     "\n"
     "Quorvane is a keyboard-driven 16-colour graphics toy: a point wanders about\n"
     "the centre of the screen, and at every step a line, circle, arc or filled\n"
     "figure is drawn at it and at its three mirror images.\n"
     "\n"
-    "It first asks on this terminal which display to use (1, 2 or 3; any other\n"
-    "answer detects it), then opens a window. The help window lists the keys\n"
-    "(press ? to show it again); the manual page quorvane(6) lists them all.\n"
-    "Esc ends the program.\n"
+    "With no options it first asks on this terminal which display to use (1, 2\n"
+    "or 3; any other answer detects it), then opens a window. The help window\n"
+    "lists the keys (press ? to show it again); the manual page quorvane(6) lists\n"
+    "them all. Esc ends the program.\n"
+    "\n"
+    "Options:\n"
+    "  -m, --mode MODE     answer the display question: ega, vga350 or vga480\n"
+    "                      (or 1, 2, 3); nothing is asked\n"
+    "  -f, --fullscreen    start in full screen\n"
+    "  -w, --window WxH    the window's first size in pixels, e.g. 1280x960\n"
+    "  -s, --seed N        start the clock, and so the random walk, at N instead of\n"
+    "                      the time of day: the same seed and keys give the same\n"
+    "                      pictures\n"
+    "  -k, --keys STRING   type these keys at start (the first closes the help)\n"
+    "  -h, --help          show this help and exit\n"
+    "      --version       show the version and exit\n"
+    "\n"
+    "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
+    "as a PNG in the pictures folder (XDG_PICTURES_DIR, else the home folder).\n"
+    "\n"
+    "Example: quorvane --mode 3 --seed 7 --keys \"1 \" always freezes on the same\n"
+    "picture.\n"
     "\n"
     "Warning: the palette effects (Q, W, V) and automatic mode (A) flash rapidly\n"
     "and may trigger seizures in people with photosensitive epilepsy.\n";
-
-// An argument as the terminal may safely show it: bytes outside printable ASCII as \xNN.
-void put_shown(const char* arg) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(arg); *p != 0; ++p) {
-    if (*p >= 0x20 && *p < 0x7f && *p != '\\') {
-      std::fputc(*p, stderr);
-    } else {
-      std::fprintf(stderr, "\\x%02x", *p);
-    }
-  }
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   fill_closed_standard_descriptors();
-  if (argc > 1) {
-    const bool one = argc == 2;
-    if (one && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (one && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("%s %s\n", qv::kProgramName, qv::kVersion);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    const bool known =
-        std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0;
-    std::fprintf(stderr, "%s: %s argument '", qv::kProgramName, known ? "unexpected" : "unknown");
-    put_shown(known ? argv[2] : argv[1]);
-    std::fprintf(stderr, "' (try '%s --help')\n", qv::kProgramName);
+  qv::sdl::Options options;
+  const qv::sdl::ParseResult parsed = qv::sdl::parse_options(argc, argv, &options);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return 2;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (options.version) {
+    std::printf("%s %s\n", qv::kProgramName, qv::kVersion);
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   qv::install_backend(qv::make_sdl_backend());
   return qv::run_program(qv::main);
