@@ -13,6 +13,7 @@
 #include "platform/sdl/options.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quorvane_version.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", qv::kProgramName, qv::kVersion);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  qv::install_backend(qv::make_sdl_backend());
+  qv::display_answer = static_cast<int16_t>(options.mode);
+  qv::install_backend(qv::make_sdl_backend(options));
   return qv::run_program(qv::main);
 }

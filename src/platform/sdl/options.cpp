@@ -41,8 +41,8 @@ bool check_mode(std::string_view value, Options* out, std::string* want) {
     const char* name;
     int mode;
   };
-  static constexpr Name kNames[] = {{"ega", 1},    {"vga350", 2}, {"vga480", 3},
-                                    {"1", 1},      {"2", 2},      {"3", 3}};
+  static constexpr Name kNames[] = {{"ega", 1}, {"vga350", 2}, {"vga480", 3},
+                                    {"1", 1},   {"2", 2},      {"3", 3}};
   for (const Name& n : kNames) {
     if (value == n.name) {
       out->mode = n.mode;
@@ -58,11 +58,8 @@ bool check_fullscreen(std::string_view, Options* out, std::string*) {
   return true;
 }
 
-// Up to the largest texture side that current GPUs take.
-constexpr uint64_t kMaxWindowSide = 16384;
-
 bool check_window(std::string_view value, Options* out, std::string* want) {
-  *want = "WIDTHxHEIGHT, each 1 to 16384";
+  *want = "WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxWindowSide);
   const std::size_t x = value.find('x');
   if (x == std::string_view::npos) return false;
   uint64_t w = 0, h = 0;
@@ -100,12 +97,9 @@ bool check_keys(std::string_view value, Options* out, std::string* want) {
 // The options, one row each; --help lists them in main.cpp's usage text. A new option is a row
 // here, a field in Options and a line in the usage text.
 constexpr Row kRows[] = {
-    {"help", 'h', false, check_help},
-    {"version", 0, false, check_version},
-    {"mode", 'm', true, check_mode},
-    {"fullscreen", 'f', false, check_fullscreen},
-    {"window", 'w', true, check_window},
-    {"seed", 's', true, check_seed},
+    {"help", 'h', false, check_help},    {"version", 0, false, check_version},
+    {"mode", 'm', true, check_mode},     {"fullscreen", 'f', false, check_fullscreen},
+    {"window", 'w', true, check_window}, {"seed", 's', true, check_seed},
     {"keys", 'k', true, check_keys},
 };
 

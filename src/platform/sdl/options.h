@@ -37,6 +37,9 @@ struct ParseResult {
 
 ParseResult parse_options(int argc, const char* const* argv, Options* out);
 
+// The largest window side --window takes: the largest the window may have.
+constexpr int kMaxWindowSide = 8192;
+
 // An argument as the terminal may safely show it: bytes outside printable ASCII, and the
 // backslash itself, as \xNN.
 std::string shown(const std::string& arg);
