@@ -36,6 +36,21 @@ expect_status "--version" 0
 [ "$(cat "$WORK/out")" = "quorvane $VERSION" ] || fail "--version says '$(cat "$WORK/out")'"
 [ ! -s "$WORK/err" ] || fail "--version wrote to stderr"
 
+log "--help and --version that cannot be written: a message and status 1"
+for arg in --help --version; do
+  for where in full closed; do
+    STATUS=0
+    if [ "$where" = full ]; then
+      env -u DISPLAY timeout 10 "$BIN" "$arg" </dev/null >/dev/full 2>"$WORK/err" || STATUS=$?
+    else
+      env -u DISPLAY timeout 10 "$BIN" "$arg" </dev/null >&- 2>"$WORK/err" || STATUS=$?
+    fi
+    expect_status "$arg, standard output $where" 1
+    grep -q "^quorvane: the text could not be written to standard output (.*)$" "$WORK/err" ||
+      fail "$arg, standard output $where: stderr is '$(cat "$WORK/err")'"
+  done
+done
+
 log "anything else: one line on stderr naming the argument or value, nothing on stdout, status 2"
 esc=$(printf '\033[2J')
 # Each case: the arguments, separated by |, and what the line must show of the bad one.

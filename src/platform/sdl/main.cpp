@@ -8,8 +8,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
+#include "platform/console.h"
 #include "platform/core/entry.h"
+#include "platform/core/services.h"
 #include "platform/sdl/options.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quorvane_version.h"
@@ -20,16 +23,25 @@ namespace {
 // A standard descriptor that was closed when the program started would be taken by the next
 // file the program or a library opens (the X connection, the audio output), and the text
 // meant for the terminal, or a library's complaint, would be written into that. /dev/null
-// holds the place instead.
+// holds the place instead, opened for reading only: a write to a closed standard output still
+// fails (EBADF), so the text that could not be shown is reported as the man page promises,
+// rather than vanishing as if it had been written.
 void fill_closed_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int null_fd = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    const int null_fd = open("/dev/null", O_RDONLY);
     if (null_fd >= 0 && null_fd != fd) {
       dup2(null_fd, fd);
       close(null_fd);
     }
   }
+}
+
+// --help's and --version's answer: 0 when all of it reached standard output, else 1 with the
+// cause on standard error.
+int answer(const char* text) {
+  qv::printf("%s", text);
+  return qv::finish_text_screen() ? 0 : 1;
 }
 
 constexpr const char* kUsage =
@@ -75,13 +87,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
+  if (options.help) return answer(kUsage);
   if (options.version) {
-    std::printf("%s %s\n", qv::kProgramName, qv::kVersion);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return answer((std::string(qv::kProgramName) + " " + qv::kVersion + "\n").c_str());
   }
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));

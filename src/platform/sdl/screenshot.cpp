@@ -64,7 +64,7 @@ std::string stamp(std::time_t when) {
 }
 
 bool is_folder(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
