@@ -3,11 +3,13 @@
 // --version answer and exit 0; a bad option or value is a usage error (status 2), reported
 // before any window or terminal change.
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/console.h"
@@ -77,6 +79,23 @@ constexpr const char* kUsage =
     "Warning: the palette effects (Q, W, V) and automatic mode (A) flash rapidly\n"
     "and may trigger seizures in people with photosensitive epilepsy.\n";
 
+// A program started from a desktop menu has no terminal: the message that ended it on an
+// error would go nowhere a user looks, so it is shown in a box as well. Only where there is a
+// display to show it on, and no terminal on standard input or standard error that shows it.
+void show_error_where_no_terminal(const std::string& text) {
+  if (isatty(STDIN_FILENO) != 0 || isatty(STDERR_FILENO) != 0) return;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x == nullptr || x[0] == '\0') && (wayland == nullptr || wayland[0] == '\0')) return;
+  std::string message;
+  for (const char c : text) {
+    if (c != '\r') message += c;
+  }
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  if (message.empty()) message = "Quorvane ended on an error.";
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", message.c_str(), nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,5 +112,5 @@ int main(int argc, char** argv) {
   }
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));
-  return qv::run_program(qv::main);
+  return qv::run_program(qv::main, show_error_where_no_terminal);
 }
