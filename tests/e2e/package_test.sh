@@ -94,7 +94,8 @@ MANWIDTH=80 man --warnings -l "$man_page" >"$WORK/man.txt" 2>"$WORK/man.err" ||
 zcat "$man_page" | grep -q "^\.TH QUORVANE 6 .*\"quorvane $VERSION\"" ||
   fail "the page is not a man6 page at version $VERSION"
 for want in "What type of display\?" photosensitive SDL_VIDEODRIVER \
-  SDL_AUDIODRIVER "EXIT STATUS" "Esc" "Alt\+Enter"; do
+  SDL_AUDIODRIVER "EXIT STATUS" "Esc" "Alt\+Enter" "--mode" "--seed" "--keys" PrtSc \
+  XDG_PICTURES_DIR; do
   grep -Eq "$want" "$WORK/man.txt" || fail "the manual page does not mention '$want'"
 done
 
