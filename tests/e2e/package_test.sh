@@ -96,7 +96,7 @@ zcat "$man_page" | grep -q "^\.TH QUORVANE 6 .*\"quorvane $VERSION\"" ||
 for want in "What type of display\?" photosensitive SDL_VIDEODRIVER \
   SDL_AUDIODRIVER "EXIT STATUS" "Esc" "Alt\+Enter" "--mode" "--seed" "--keys" PrtSc \
   XDG_PICTURES_DIR; do
-  grep -Eq "$want" "$WORK/man.txt" || fail "the manual page does not mention '$want'"
+  grep -Eq -e "$want" "$WORK/man.txt" || fail "the manual page does not mention '$want'"
 done
 
 log "the manual page has an entry for every key command and the window's own keys"
