@@ -137,7 +137,7 @@ wait_window
 wait_window_size 800x600 || fail "--window 800x600 made $(xdotool getwindowgeometry "$W")"
 end_run "--window"
 
-log "an error that ends the run, without a terminal: also in a message box; status 1 once closed"
+log "an error that ends a run started as from a desktop: also in a message box; status 1 once closed"
 # No video driver by that name: graphics cannot start, but the box needs none of SDL's video.
 SDL_VIDEODRIVER=none-such "$BIN" --mode 3 </dev/null >"$WORK/out" 2>"$WORK/err" &
 PROG_PID=$!
@@ -158,6 +158,12 @@ fi
 wait_program 5
 expect_status "the error in a box" 1
 grep -q "Graphics System Error" "$WORK/out" || fail "the error is not on standard output too"
+
+log "the same with standard input from a file, as a script runs it: no box, the run just ends"
+STATUS=0
+echo 3 >"$WORK/answer"
+SDL_VIDEODRIVER=none-such timeout 10 "$BIN" <"$WORK/answer" >"$WORK/out" 2>"$WORK/err" || STATUS=$?
+expect_status "the error with standard input from a file" 1
 
 log "the same with standard error on a terminal: no box, the run just ends"
 if command -v script >/dev/null; then

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -80,13 +81,23 @@ constexpr const char* kUsage =
     "and may trigger seizures in people with photosensitive epilepsy.\n";
 
 // A program started from a desktop menu has no terminal: the message that ended it on an
-// error would go nowhere a user looks, so it is shown in a box as well. Only where there is a
-// display to show it on, and no terminal on standard input or standard error that shows it.
-void show_error_where_no_terminal(const std::string& text) {
-  if (isatty(STDIN_FILENO) != 0 || isatty(STDERR_FILENO) != 0) return;
+// error would go nowhere a user looks, so it is shown in a box as well. Only as a desktop
+// starts it: a display to show the box on, no terminal on standard error, and standard input
+// neither a terminal nor a file or pipe that a script feeds it (a desktop gives /dev/null or a
+// socket), so that a script's run is never held by a box that nobody closes.
+bool started_from_desktop() {
+  if (isatty(STDIN_FILENO) != 0 || isatty(STDERR_FILENO) != 0) return false;
+  struct stat in {};
+  if (fstat(STDIN_FILENO, &in) != 0 || !(S_ISCHR(in.st_mode) || S_ISSOCK(in.st_mode))) {
+    return false;
+  }
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x == nullptr || x[0] == '\0') && (wayland == nullptr || wayland[0] == '\0')) return;
+  return (x != nullptr && x[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+void show_error_where_no_terminal(const std::string& text) {
+  if (!started_from_desktop()) return;
   std::string message;
   for (const char c : text) {
     if (c != '\r') message += c;
