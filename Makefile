@@ -1,12 +1,15 @@
 # Quorvane: `make run` builds and starts the program, `make test` builds and runs every test,
-# `make web` builds the browser version into build-web/. Each installs missing Debian packages
-# first (scripts/deps). `make install` installs the program below PREFIX (and DESTDIR);
-# `make deb` builds the Debian package into dist/.
+# `make web` builds the browser version into build-web/. Each installs the missing Debian
+# packages that it needs first, and only those (scripts/deps GROUP). `make install` installs a
+# stripped release build below PREFIX (and DESTDIR); `make deb` builds the Debian package into
+# dist/. RUN_ARGS go to the program: make run RUN_ARGS='--mode 3'.
 
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 BUILD_FUZZ ?= build-fuzz
 BUILD_WEB  ?= build-web
+BUILD_REL  ?= build-release
+RUN_ARGS   ?=
 WEB_PORT   ?= 8000
 CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
@@ -14,39 +17,50 @@ FUZZ_JOBS  ?= 1
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 DIST       ?= dist
-# The project's own builds make warnings errors, and always build the tests; a plain CMake
-# configure and the package do not.
+# The project's own builds make warnings errors, and build the tests (make run only when they
+# are already set up); a plain CMake configure and the package do not.
 WERROR     := -DQV_WERROR=ON
 OWN_BUILD  := $(WERROR) -DQV_BUILD_TESTS=ON
 
-.PHONY: all deps build run test test-sanitize web serve-web bench fuzz memcheck format \
-        format-check clean install deb
+.PHONY: all deps deps-run deps-build deps-deb deps-web build run test test-sanitize web \
+        serve-web bench fuzz memcheck format format-check clean install deb
 
 all: build
 
+# What each command needs (scripts/deps says what each group holds); deps is all of it.
 deps:
-	@scripts/deps
+	@scripts/deps test
+deps-run:
+	@scripts/deps run
+deps-build:
+	@scripts/deps build
+deps-deb:
+	@scripts/deps deb
+deps-web:
+	@scripts/deps web
 
 # Configured again when this file changes, so that a build directory made before an option
-# was added here gets it.
-$(BUILD)/build.ninja: Makefile | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OWN_BUILD) \
+# was added here gets it. Whether the tests are built is left to the cache (off where
+# GoogleTest is missing, as after make run alone); make build turns them on.
+$(BUILD)/build.ninja: Makefile | deps-run
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) \
 	  -DQV_WEB_PAGE=$(abspath $(BUILD_WEB))/index.html $(CMAKE_ARGS)
 	touch $@
 
-build: deps $(BUILD)/build.ninja
+build: deps-build $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) $(OWN_BUILD) >/dev/null
 	cmake --build $(BUILD)
 
-# Only the program, not the tests and benchmarks.
-run: deps $(BUILD)/build.ninja
+# Only the program, not the tests and benchmarks: it needs only the program's packages.
+run: deps-run $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target quorvane
-	./$(BUILD)/quorvane
+	./$(BUILD)/quorvane $(RUN_ARGS)
 
 # The browser build's end-to-end test (ctest's web.e2e) runs the page that `make web` built.
-test: build web format-check
+test: deps build web format-check
 	QV_REQUIRE_ALL_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j4
 
-$(BUILD_SAN)/build.ninja: Makefile | deps
+$(BUILD_SAN)/build.ninja: Makefile | deps-build
 	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON $(OWN_BUILD) \
 	  $(CMAKE_ARGS)
 	touch $@
@@ -62,12 +76,12 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs
 # The page's favicon is the icon that the native build's icon tool draws.
 FAVICON = $(abspath $(BUILD))/icons/32x32/quorvane.png
 
-$(BUILD_WEB)/build.ninja: Makefile | deps
+$(BUILD_WEB)/build.ninja: Makefile | deps-web
 	$(WEB_ENV) emcmake cmake -S . -B $(BUILD_WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR) \
 	  -DQV_FAVICON=$(FAVICON)
 	touch $@
 
-web: deps $(BUILD)/build.ninja $(BUILD_WEB)/build.ninja
+web: deps-web $(BUILD)/build.ninja $(BUILD_WEB)/build.ninja
 	cmake --build $(BUILD) --target qv_icons
 	$(WEB_ENV) cmake --build $(BUILD_WEB)
 
@@ -77,15 +91,20 @@ serve-web: web
 	@echo "Quorvane in the browser: http://127.0.0.1:$(WEB_PORT)/"
 	python3 -m http.server --bind 127.0.0.1 --directory $(BUILD_WEB)/site $(WEB_PORT)
 
-# The program, its manual page, desktop entry, icons, metadata and licence below
-# $(DESTDIR)$(PREFIX): the binary in games/.
-install: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) --target quorvane qv_icons
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+# The program, its manual page, desktop entry, icons, metadata, bash completion and licence
+# below $(DESTDIR)$(PREFIX): the binary in games/, a release build of its own, stripped.
+$(BUILD_REL)/build.ninja: Makefile | deps-run
+	cmake -S . -B $(BUILD_REL) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF \
+	  $(CMAKE_ARGS)
+	touch $@
+
+install: deps-run $(BUILD_REL)/build.ninja
+	cmake --build $(BUILD_REL) --target quorvane qv_icons
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_REL) --prefix "$(PREFIX)" --strip
 
 # The Debian package, built with dpkg-buildpackage from a clean copy of the tree in
 # $(BUILD)-deb/, copied into $(DIST)/.
-deb: deps
+deb: deps-deb
 	scripts/deb $(BUILD)-deb $(DIST)
 
 bench: build
@@ -94,7 +113,7 @@ bench: build
 
 # Runs the keystroke fuzzer (clang, libFuzzer) for FUZZ_SECONDS in FUZZ_JOBS processes;
 # FUZZ_ARGS go to libFuzzer.
-fuzz: deps
+fuzz: deps-build
 	fuzz/run $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_ARGS)
 
 # Valgrind memcheck over the unit tests and the real binary's start-up (scripts/valgrind).
@@ -114,9 +133,9 @@ SHELL_FILES = $(shell git ls-files | while IFS= read -r f; do case "$$f" in \
   (*) [ -f "$$f" ] && head -n 1 "$$f" | grep -Eq '^\#!.*[/ ](ba)?sh( |$$)' && echo "$$f" ;; \
   esac; done)
 
-format-check: deps
+format-check: deps-build
 	clang-format --dry-run --Werror $(FORMAT_FILES)
 	shellcheck $(SHELL_FILES)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WEB) $(BUILD)-deb $(DIST)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WEB) $(BUILD_REL) $(BUILD)-deb $(DIST)

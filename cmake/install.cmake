@@ -1,7 +1,7 @@
 # What `cmake --install` puts in place, below CMAKE_INSTALL_PREFIX (a distribution's paths:
 # games/ for the binary, man/man6 for the manual): the program, its manual page, the desktop
-# entry, the icon theme's PNGs, the AppStream metadata, and the licence with the font's
-# acknowledgement. Included by CMakeLists.txt after the targets are defined.
+# entry, the icon theme's PNGs, the AppStream metadata, bash completion, and the licence with
+# the font's acknowledgement. Included by CMakeLists.txt after the targets are defined.
 
 set(QV_GAMES_DIR "games" CACHE STRING "Where the binary goes, below the prefix")
 
@@ -13,7 +13,10 @@ configure_file(data/org.quorvane.quorvane.metainfo.xml.in
 
 install(TARGETS quorvane RUNTIME DESTINATION ${QV_GAMES_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/man/quorvane.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES data/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/org.quorvane.quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Where bash-completion looks for a command's completion: named after the command.
+install(FILES data/quorvane.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME quorvane)
 install(FILES ${CMAKE_BINARY_DIR}/data/org.quorvane.quorvane.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size IN LISTS QV_ICON_SIZES)

@@ -83,6 +83,33 @@ TEST_F(ShellTest, EachAnswerOpensItsModeAndAnythingElseDetects) {
   }
 }
 
+// An answer given at start (the window build's --mode): nothing is printed or read, and its
+// mode opens, whatever waits on standard input.
+TEST_F(ShellTest, AnAnswerGivenAtStartAsksNothing) {
+  struct Case {
+    int16_t answer;
+    int height;
+  };
+  const Case cases[] = {{1, 350}, {2, 350}, {3, 480}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("answer " + std::to_string(k.answer));
+    hl = &headless::install();
+    display_answer = k.answer;
+    int16_t left = 0;
+    const TextRun run = with_text_screen("7\n", [&] {
+      init();
+      if (scanf("%d", &left) != 1) left = -1;
+    });
+    display_answer = 0;
+    EXPECT_EQ(run.exit_status, -1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(left, 7) << "the question's input was read";
+    EXPECT_TRUE(hl->tones.empty());
+    EXPECT_EQ(hl->opened_height, k.height);
+    EXPECT_EQ(MaxY, k.height - 1);
+  }
+}
+
 TEST_F(ShellTest, NoDisplayReportsTheGraphicsErrorAndExitsWithStatusOne) {
   struct Case {
     const char* name;

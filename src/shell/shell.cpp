@@ -16,6 +16,7 @@ int16_t MaxY = 0;
 int16_t MaxColors = 0;
 int16_t cx = 0;
 int16_t cy = 0;
+int16_t display_answer = 0;
 
 void out_of_memory() {
   closegraph();
@@ -36,12 +37,17 @@ void init() {
   int16_t choice = 0;
   int16_t ErrorCode = 0;
 
-  clrscr();
-  printf("1 - EGA   640 x 350 x 16\n");
-  printf("2 - VGA   640 x 350\n");
-  printf("3 - VGA   640 x 480\n");
-  printf("\nWhat type of display? ");
-  if (scanf("%d", &choice) != 1) choice = 0;  // no number, or end of input: auto-detect
+  if (display_answer != 0) {
+    // Answered on the command line: nothing is asked, and the terminal is left as it is.
+    choice = display_answer;
+  } else {
+    clrscr();
+    printf("1 - EGA   640 x 350 x 16\n");
+    printf("2 - VGA   640 x 350\n");
+    printf("3 - VGA   640 x 480\n");
+    printf("\nWhat type of display? ");
+    if (scanf("%d", &choice) != 1) choice = 0;  // no number, or end of input: auto-detect
+  }
 
   switch (choice) {
     case 1:

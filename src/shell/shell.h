@@ -14,7 +14,12 @@ extern int16_t MaxColors;
 extern int16_t cx;
 extern int16_t cy;
 
-// Asks which display to use and starts graphics; on failure ends the program with status 1.
+// The display question's answer given at start (1, 2 or 3, as typed at the question), set by
+// the entry point before the program runs; 0, the default, asks the question.
+extern int16_t display_answer;
+
+// Asks which display to use (or takes display_answer) and starts graphics; on failure ends the
+// program with status 1.
 void init();
 // The last of init, once graphics runs: the screen globals from the full-screen viewport, the
 // centre in its middle, and a cleared screen.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The command line of the real binary: --help and --version answer on standard output with
-# status 0; any other argument is one line on standard error and status 2, before any window or
-# terminal change. No display is needed: none of these may try to open one.
+# The command line of the real binary: --help (-h) and --version answer on standard output with
+# status 0; an unknown option, a stray argument or a bad value is one line on standard error
+# naming it, and status 2, before any window or terminal change. No display is needed: none of these may try to open one.
 #
 #   bash cli_test.sh PATH-TO-QUORVANE VERSION
 source "$(dirname "$0")/lib.sh"
@@ -15,16 +15,20 @@ run_cli() {
     2>"$WORK/err" || STATUS=$?
 }
 
-log "--help: the usage, the display question, the keys, the warning; status 0"
-run_cli --help
-expect_status "--help" 0
-[ ! -s "$WORK/err" ] || fail "--help wrote to stderr: $(cat "$WORK/err")"
-for want in "^Usage: quorvane \[--help \| --version\]$" "asks on this terminal" \
-  "quorvane\(6\)" "photosensitive epilepsy"; do
-  grep -Eq "$want" "$WORK/out" || fail "--help does not say '$want'"
+log "--help and -h: the usage, the question, every option, the keys, the warning; status 0"
+for help in --help -h; do
+  run_cli "$help"
+  expect_status "$help" 0
+  [ ! -s "$WORK/err" ] || fail "$help wrote to stderr: $(cat "$WORK/err")"
+  for want in "^Usage: quorvane \[OPTION\]\.\.\.$" "asks on this terminal" "quorvane\(6\)" \
+    "-m, --mode MODE" "ega, vga350 or vga480" "-f, --fullscreen" "-w, --window WxH" \
+    "-s, --seed N" "-k, --keys STRING" "-h, --help" "--version" "F11 or Alt\+Enter" "PrtSc" \
+    "photosensitive epilepsy"; do
+    grep -Eq -e "$want" "$WORK/out" || fail "$help does not say '$want'"
+  done
+  long=$(awk 'length > 79' "$WORK/out")
+  [ -z "$long" ] || fail "$help has lines wider than 79 columns: $long"
 done
-long=$(awk 'length > 79' "$WORK/out")
-[ -z "$long" ] || fail "--help has lines wider than 79 columns: $long"
 
 log "--version: name and version; status 0"
 run_cli --version
@@ -32,18 +36,39 @@ expect_status "--version" 0
 [ "$(cat "$WORK/out")" = "quorvane $VERSION" ] || fail "--version says '$(cat "$WORK/out")'"
 [ ! -s "$WORK/err" ] || fail "--version wrote to stderr"
 
-log "anything else: one line on stderr naming the argument, nothing on stdout, status 2"
+log "--help and --version that cannot be written: a message and status 1"
+for arg in --help --version; do
+  for where in full closed; do
+    STATUS=0
+    if [ "$where" = full ]; then
+      env -u DISPLAY timeout 10 "$BIN" "$arg" </dev/null >/dev/full 2>"$WORK/err" || STATUS=$?
+    else
+      env -u DISPLAY timeout 10 "$BIN" "$arg" </dev/null >&- 2>"$WORK/err" || STATUS=$?
+    fi
+    expect_status "$arg, standard output $where" 1
+    grep -q "^quorvane: the text could not be written to standard output (.*)$" "$WORK/err" ||
+      fail "$arg, standard output $where: stderr is '$(cat "$WORK/err")'"
+  done
+done
+
+log "anything else: one line on stderr naming the argument or value, nothing on stdout, status 2"
 esc=$(printf '\033[2J')
 # Each case: the arguments, separated by |, and what the line must show of the bad one.
 cases=(
   "--bogus|'--bogus'"
-  "-h|'-h'"
+  "-x|unknown option '-x'"
   "--HELP|'--HELP'"
   "help|'help'"
   "|''"
   "--help|extra|unexpected argument 'extra'"
   "--version|--help|unexpected argument '--help'"
-  "3|'3'"
+  "3|unexpected argument '3'"
+  "--mode|7|invalid value '7' for --mode"
+  "--mode|needs a value"
+  "--seed|x|invalid value 'x' for --seed"
+  "--window|0x0|invalid value '0x0' for --window"
+  "--keys|a$(printf '\177')|invalid value 'a\\x7f' for --keys"
+  "--fullscreen=1|'--fullscreen' takes no value"
   "${esc}x|'\\x1b[2Jx'"
 )
 for c in "${cases[@]}"; do

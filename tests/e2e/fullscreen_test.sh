@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# F11 and Alt+Enter toggle full screen. Only a window manager can make a window full screen, so
+# F11 and Alt+Enter toggle full screen; --fullscreen starts in it. Only a window manager can make a window full screen, so
 # this test runs a small one (JWM) on its display.
 source "$(dirname "$0")/lib.sh"
 
@@ -60,5 +60,17 @@ send_keys Escape
 wait_program
 expect_status "Esc" 0
 expect_parting_text "Esc"
+
+log "--fullscreen: the run starts full screen, filling the screen"
+"$BIN" --mode 3 --fullscreen </dev/null >"$WORK/out" 2>"$WORK/err" &
+PROG_PID=$!
+wait_window
+wait_full_screen yes || fail "--fullscreen did not start full screen"
+wait_window_size 1280x1024 || fail "--fullscreen: the window is $(xdotool getwindowgeometry "$W")"
+send_keys F11
+wait_full_screen no || fail "F11 did not leave the full screen --fullscreen started in"
+send_keys Escape
+wait_program
+expect_status "--fullscreen" 0
 
 finish

@@ -18,7 +18,8 @@ for prefix in /usr /usr/local /opt/quorvane; do
   want=$(
     cat <<WANT
 $prefix/games/quorvane
-$prefix/share/applications/quorvane.desktop
+$prefix/share/applications/org.quorvane.quorvane.desktop
+$prefix/share/bash-completion/completions/quorvane
 $prefix/share/doc/quorvane/FONTS
 $prefix/share/doc/quorvane/LICENSE
 $prefix/share/icons/hicolor/128x128/apps/quorvane.png

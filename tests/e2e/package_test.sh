@@ -46,7 +46,8 @@ log "the package's name, section and version"
 log "the files are in place"
 share="$ROOT/usr/share"
 for f in usr/games/quorvane usr/share/man/man6/quorvane.6.gz \
-  usr/share/applications/quorvane.desktop usr/share/metainfo/org.quorvane.quorvane.metainfo.xml \
+  usr/share/applications/org.quorvane.quorvane.desktop \
+  usr/share/bash-completion/completions/quorvane usr/share/metainfo/org.quorvane.quorvane.metainfo.xml \
   usr/share/doc/quorvane/copyright usr/share/doc/quorvane/FONTS; do
   [ -s "$ROOT/$f" ] || fail "missing: /$f"
 done
@@ -71,9 +72,15 @@ grep -q 'Hershey Fonts were originally created by Dr' "$share/doc/quorvane/copyr
   fail "copyright lacks the font's acknowledgement"
 
 log "desktop entry and metadata validate"
-desktop-file-validate "$share/applications/quorvane.desktop" >"$WORK/desktop" 2>&1 ||
+desktop="$share/applications/org.quorvane.quorvane.desktop"
+desktop-file-validate "$desktop" >"$WORK/desktop" 2>&1 ||
   fail "desktop-file-validate: $(cat "$WORK/desktop")"
-grep -qx 'Terminal=true' "$share/applications/quorvane.desktop" || fail "not Terminal=true"
+# The menu's entry opens the window with no terminal; its action asks in one, kept open.
+grep -qx 'Terminal=false' "$desktop" || fail "not Terminal=false"
+grep -qx 'Exec=quorvane --mode 3' "$desktop" || fail "the entry does not start --mode 3"
+grep -qx 'Actions=ask;' "$desktop" || fail "no desktop action"
+grep -q '^Exec=x-terminal-emulator -e .*quorvane; read' "$desktop" ||
+  fail "the action does not run the question in a terminal that waits"
 metainfo="$share/metainfo/org.quorvane.quorvane.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" >"$WORK/appstream" 2>&1 ||
   fail "appstreamcli: $(cat "$WORK/appstream")"
@@ -87,8 +94,9 @@ MANWIDTH=80 man --warnings -l "$man_page" >"$WORK/man.txt" 2>"$WORK/man.err" ||
 zcat "$man_page" | grep -q "^\.TH QUORVANE 6 .*\"quorvane $VERSION\"" ||
   fail "the page is not a man6 page at version $VERSION"
 for want in "What type of display\?" photosensitive SDL_VIDEODRIVER \
-  SDL_AUDIODRIVER "EXIT STATUS" "Esc" "Alt\+Enter"; do
-  grep -Eq "$want" "$WORK/man.txt" || fail "the manual page does not mention '$want'"
+  SDL_AUDIODRIVER "EXIT STATUS" "Esc" "Alt\+Enter" "--mode" "--seed" "--keys" PrtSc \
+  XDG_PICTURES_DIR; do
+  grep -Eq -e "$want" "$WORK/man.txt" || fail "the manual page does not mention '$want'"
 done
 
 log "the manual page has an entry for every key command and the window's own keys"

@@ -84,7 +84,7 @@ start_xvfb
 
 # ---- 2. Standard descriptors closed at start ------------------------------------------------
 # Each gets /dev/null: the X connection, the audio output and the libraries' messages never
-# take its place. The tone (answer "word") goes to the disk driver's file.
+# take its place. A closed standard output still fails the writes meant for it. The tone (answer "word") goes to the disk driver's file.
 closed_names=("standard input" "standard output" "standard error")
 for fd in 0 1 2; do
   name="${closed_names[$fd]} closed"
@@ -106,8 +106,15 @@ for fd in 0 1 2; do
   # One SIGTERM is enough.
   kill -TERM "$PROG_PID"
   timed_wait_program 5
-  expect_status "$name" 0
-  if [ "$fd" != 1 ]; then expect_parting_text "$name"; fi
+  if [ "$fd" = 1 ]; then
+    # The parting text had nowhere to go: a failed write, reported, and status 1.
+    expect_status "$name" 1
+    grep -q "^quorvane: the text could not be written to standard output" "$WORK/err" ||
+      fail "$name: the lost parting text is not reported: $(cat "$WORK/err")"
+  else
+    expect_status "$name" 0
+    expect_parting_text "$name"
+  fi
   if [ -e "$WORK/tone.raw" ] && grep -q "Seriously" "$WORK/tone.raw"; then
     fail "$name: the parting text went into the audio file"
   fi

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/core/backend.h"
 #include "platform/core/emulated_time.h"
@@ -29,6 +31,10 @@ std::FILE* g_in = nullptr;   // null: stdin
 std::FILE* g_out = nullptr;  // null: stdout
 int g_write_errno = 0;       // the cause of the first write to the text screen that failed
 bool g_after_interrupt = false;
+std::string g_recent;  // the text printed since the screen was last cleared, its end at most
+
+// How much of the recent text is kept: a message box shows no more.
+constexpr std::size_t kRecentLimit = 4096;
 
 // The longest answer line read: one that has not ended by then is judged by what was read.
 constexpr int kAnswerLimit = 4096;
@@ -75,6 +81,7 @@ void reset_console_services() {
   g_fail_countdown = 0;
   g_write_errno = 0;
   g_after_interrupt = false;
+  g_recent.clear();
 }
 
 bool finish_text_screen() {
@@ -85,6 +92,10 @@ bool finish_text_screen() {
                std::strerror(g_write_errno != 0 ? g_write_errno : EIO));
   std::fflush(stderr);
   return false;
+}
+
+const std::string& text_since_cleared() {
+  return g_recent;
 }
 
 void text_after_interrupt() {
@@ -104,6 +115,7 @@ void fail_allocation(int n) {
 
 void clrscr() {
   g_after_interrupt = false;
+  g_recent.clear();
   if (out_is_terminal()) note_write(std::fputs("\x1b[H\x1b[2J", text_out()) != EOF);
 }
 
@@ -111,9 +123,19 @@ int printf(const char* fmt, ...) {
   begin_text();
   va_list args;
   va_start(args, fmt);
+  va_list again;
+  va_copy(again, args);
   const int n = std::vfprintf(text_out(), fmt, args);
   va_end(args);
   note_write(n >= 0);
+  if (n > 0) {
+    const std::size_t from = g_recent.size();
+    g_recent.resize(from + static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(g_recent.data() + from, static_cast<std::size_t>(n) + 1, fmt, again);
+    g_recent.pop_back();
+    if (g_recent.size() > kRecentLimit) g_recent.erase(0, g_recent.size() - kRecentLimit);
+  }
+  va_end(again);
   return n;
 }
 

@@ -8,7 +8,7 @@
 
 namespace qv {
 
-int run_program(void (*program)()) {
+int run_program(void (*program)(), void (*on_error_exit)(const std::string& text)) {
   int status = 0;
   try {
     program();
@@ -18,6 +18,7 @@ int run_program(void (*program)()) {
     // A program that does not take quit requests itself just ends.
   }
   platform_shutdown();
+  if (status != 0 && on_error_exit != nullptr) on_error_exit(text_since_cleared());
   // 0 only when all of the text reached the screen.
   if (!finish_text_screen() && status == 0) status = 1;
   return status;

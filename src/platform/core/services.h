@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "platform/core/internal.h"
 
@@ -12,6 +13,9 @@ namespace qv {
 // Flushes the text screen and says whether all that was written to it got there. When it did
 // not, says so on standard error, naming the cause.
 bool finish_text_screen();
+// What the program printed since it last cleared the text screen (its last 4 KiB at most): an
+// entry point shows it where no terminal does, when the program ends on an error.
+const std::string& text_since_cleared();
 // The terminal has just echoed an interrupt key (its "^C"): the next text starts on a new line.
 void text_after_interrupt();
 // Where the text screen reads and writes; stdin and stdout unless a test says otherwise.

@@ -1,28 +1,38 @@
-// The window build's entry point: reads the command line, installs the SDL2 backend and runs the
-// program. With no arguments the program runs; --help and --version answer and exit 0; anything
-// else is a usage error (status 2), reported before any window or terminal change.
+// The window build's entry point: reads the command line (options.h), installs the SDL2 backend
+// and runs the program. With no arguments the program runs as it always has; --help and
+// --version answer and exit 0; a bad option or value is a usage error (status 2), reported
+// before any window or terminal change.
 
+#include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <string>
 
+#include "platform/console.h"
 #include "platform/core/entry.h"
+#include "platform/core/services.h"
+#include "platform/sdl/options.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quorvane_version.h"
+#include "shell/shell.h"
 
 namespace {
 
 // A standard descriptor that was closed when the program started would be taken by the next
 // file the program or a library opens (the X connection, the audio output), and the text
 // meant for the terminal, or a library's complaint, would be written into that. /dev/null
-// holds the place instead.
+// holds the place instead, opened for reading only: a write to a closed standard output still
+// fails (EBADF), so the text that could not be shown is reported as the man page promises,
+// rather than vanishing as if it had been written.
 void fill_closed_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int null_fd = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    const int null_fd = open("/dev/null", O_RDONLY);
     if (null_fd >= 0 && null_fd != fd) {
       dup2(null_fd, fd);
       close(null_fd);
@@ -30,53 +40,88 @@ void fill_closed_standard_descriptors() {
   }
 }
 
+// --help's and --version's answer: 0 when all of it reached standard output, else 1 with the
+// cause on standard error.
+int answer(const char* text) {
+  qv::printf("%s", text);
+  return qv::finish_text_screen() ? 0 : 1;
+}
+
 constexpr const char* kUsage =
-    "Usage: quorvane [--help | --version]\n"
+    "Usage: quorvane [OPTION]...\n"
     "\n"
     "Quorvane is a keyboard-driven 16-colour graphics toy: a point wanders about\n"
     "the centre of the screen, and at every step a line, circle, arc or filled\n"
     "figure is drawn at it and at its three mirror images.\n"
     "\n"
-    "It first asks on this terminal which display to use (1, 2 or 3; any other\n"
-    "answer detects it), then opens a window. The help window lists the keys\n"
-    "(press ? to show it again); the manual page quorvane(6) lists them all.\n"
-    "Esc ends the program.\n"
+    "With no options it first asks on this terminal which display to use (1, 2\n"
+    "or 3; any other answer detects it), then opens a window. The help window\n"
+    "lists the keys (press ? to show it again); the manual page quorvane(6) lists\n"
+    "them all. Esc ends the program.\n"
+    "\n"
+    "Options:\n"
+    "  -m, --mode MODE     answer the display question: ega, vga350 or vga480\n"
+    "                      (or 1, 2, 3); nothing is asked\n"
+    "  -f, --fullscreen    start in full screen\n"
+    "  -w, --window WxH    the window's first size in pixels, e.g. 1280x960\n"
+    "  -s, --seed N        start the clock, and so the random walk, at N instead of\n"
+    "                      the time of day: the same seed and keys give the same\n"
+    "                      pictures\n"
+    "  -k, --keys STRING   type these keys at start (the first closes the help)\n"
+    "  -h, --help          show this help and exit\n"
+    "      --version       show the version and exit\n"
+    "\n"
+    "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
+    "as a PNG in the pictures folder (XDG_PICTURES_DIR, else the home folder).\n"
+    "\n"
+    "Example: quorvane --mode 3 --seed 7 --keys \"1 \" always freezes on the same\n"
+    "picture.\n"
     "\n"
     "Warning: the palette effects (Q, W, V) and automatic mode (A) flash rapidly\n"
     "and may trigger seizures in people with photosensitive epilepsy.\n";
 
-// An argument as the terminal may safely show it: bytes outside printable ASCII as \xNN.
-void put_shown(const char* arg) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(arg); *p != 0; ++p) {
-    if (*p >= 0x20 && *p < 0x7f && *p != '\\') {
-      std::fputc(*p, stderr);
-    } else {
-      std::fprintf(stderr, "\\x%02x", *p);
-    }
+// A program started from a desktop menu has no terminal: the message that ended it on an
+// error would go nowhere a user looks, so it is shown in a box as well. Only as a desktop
+// starts it: a display to show the box on, no terminal on standard error, and standard input
+// neither a terminal nor a file or pipe that a script feeds it (a desktop gives /dev/null or a
+// socket), so that a script's run is never held by a box that nobody closes.
+bool started_from_desktop() {
+  if (isatty(STDIN_FILENO) != 0 || isatty(STDERR_FILENO) != 0) return false;
+  struct stat in {};
+  if (fstat(STDIN_FILENO, &in) != 0 || !(S_ISCHR(in.st_mode) || S_ISSOCK(in.st_mode))) {
+    return false;
   }
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x != nullptr && x[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+void show_error_where_no_terminal(const std::string& text) {
+  if (!started_from_desktop()) return;
+  std::string message;
+  for (const char c : text) {
+    if (c != '\r') message += c;
+  }
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  if (message.empty()) message = "Quorvane ended on an error.";
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", message.c_str(), nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   fill_closed_standard_descriptors();
-  if (argc > 1) {
-    const bool one = argc == 2;
-    if (one && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (one && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("%s %s\n", qv::kProgramName, qv::kVersion);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    const bool known =
-        std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0;
-    std::fprintf(stderr, "%s: %s argument '", qv::kProgramName, known ? "unexpected" : "unknown");
-    put_shown(known ? argv[2] : argv[1]);
-    std::fprintf(stderr, "' (try '%s --help')\n", qv::kProgramName);
+  qv::sdl::Options options;
+  const qv::sdl::ParseResult parsed = qv::sdl::parse_options(argc, argv, &options);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return 2;
   }
-  qv::install_backend(qv::make_sdl_backend());
-  return qv::run_program(qv::main);
+  if (options.help) return answer(kUsage);
+  if (options.version) {
+    return answer((std::string(qv::kProgramName) + " " + qv::kVersion + "\n").c_str());
+  }
+  qv::display_answer = static_cast<int16_t>(options.mode);
+  qv::install_backend(qv::make_sdl_backend(options));
+  return qv::run_program(qv::main, show_error_where_no_terminal);
 }

@@ -1,6 +1,8 @@
 // The SDL2 backend: the picture in a resizable window at 4:3 (drawn by the path chosen when the
 // window is made, present_path.h), keystrokes from the window's key and text events, the tone
 // as a square wave on the audio device (tone.h), and the monotonic clock the pacer sleeps on.
+// PrtSc keeps the picture last shown as a PNG (screenshot.h) and says where in the title; the
+// mouse pointer is hidden in full screen, and over the window once it rests.
 
 #include "platform/sdl/sdl_backend.h"
 
@@ -17,9 +19,11 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/emulated_time.h"
 #include "platform/core/services.h"
 #include "platform/sdl/present_path.h"
 #include "platform/sdl/scaler.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/signals.h"
 #include "platform/sdl/tone.h"
@@ -34,6 +38,11 @@ using sdl::kMaxSide;
 constexpr const char* kTitle = "Quorvane";
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 960;
+static_assert(sdl::kMaxWindowSide == kMaxSide, "--window takes the sizes the window can have");
+// How long the pointer may rest over the window before it is hidden, and how long the title
+// tells where a picture was saved, in seconds.
+constexpr double kPointerRest = 2.0;
+constexpr double kTitleNotice = 4.0;
 
 // Whether SDL_VIDEODRIVER names this driver (it may hold a comma-separated list).
 bool asked_for(std::string_view driver) {
@@ -61,7 +70,13 @@ double monotonic_seconds() {
 
 class SdlBackend : public Backend {
  public:
-  SdlBackend() {
+  explicit SdlBackend(const sdl::Options& options)
+      : fullscreen_at_start_(options.fullscreen),
+        first_width_(options.window_width),
+        first_height_(options.window_height),
+        seeded_(options.seeded),
+        seed_(options.seed),
+        keys_at_start_(options.keys) {
     // Signals are ours to handle (see QuitSignals); SDL's own handlers would turn them into
     // quit events even while no window is open to read them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -119,6 +134,9 @@ class SdlBackend : public Backend {
     }
     SDL_StartTextInput();
     show_picture();
+    // The keys given at start are in the queue before the program first looks, as keys typed
+    // ahead are: the first closes the help window.
+    feed_keys(keyboard());
     return true;
   }
 
@@ -127,6 +145,7 @@ class SdlBackend : public Backend {
     if (window_ != nullptr) SDL_SetEventFilter(nullptr, nullptr);
     oversized_ = false;
     quit_pending_ = false;
+    last_frame_ = {};
     path_.reset();  // its textures and renderer go before the window
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -135,8 +154,15 @@ class SdlBackend : public Backend {
     broken_pipe_.restore();
   }
 
+  // The frame's pixels are the visible page itself, which nothing draws on between this
+  // present and the pump that follows it in the same refresh: PrtSc, read in that pump, saves
+  // exactly what is shown.
   void present(const Frame& frame) override {
-    if (path_ != nullptr) path_->present(frame);
+    if (path_ == nullptr) return;
+    path_->present(frame);
+    last_frame_ = frame;
+    last_frame_.changed = nullptr;
+    last_frame_.changed_count = 0;
   }
 
   void pump(KeyQueue& keys) override {
@@ -151,9 +177,13 @@ class SdlBackend : public Backend {
         SDL_SetWindowSize(window_, std::min(w, kMaxSide), std::min(h, kMaxSide));
       }
       reader_.flush(typed_);
+      // The keys given at start go first, as they were typed first.
+      feed_keys(keys);
       // A keystroke that finds the type-ahead buffer full is lost, as on the PC.
       for (Keystroke k : typed_) keys.push(k);
       typed_.clear();
+      if (save_asked_) save_picture();
+      tend_pointer_and_title();
     }
     bool interrupt_key = false;
     if (signals_.take(&interrupt_key)) {
@@ -207,21 +237,30 @@ class SdlBackend : public Backend {
 
   void tone(unsigned hz) override { tone_.set(hz); }
 
-  long clock_seconds() override { return static_cast<long>(std::time(nullptr)); }
+  // With a seed the calendar starts at it and runs on emulated time, so that the program's
+  // time() seeds its generator alike in every run with the same keys.
+  long clock_seconds() override {
+    if (seeded_) return static_cast<long>(seed_ + emu::now_ns / 1'000'000'000);
+    return static_cast<long>(std::time(nullptr));
+  }
 
  private:
   bool create_window(std::string* why) {
     int w = kDefaultWidth;
     int h = kDefaultHeight;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
-        (usable.w < w || usable.h < h)) {
+    if (first_width_ > 0) {
+      w = first_width_;
+      h = first_height_;
+    } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+               (usable.w < w || usable.h < h)) {
       const FrameRect fit = sdl::letterbox(usable.w, usable.h);
       w = fit.w;
       h = fit.h;
     }
     // Hidden until its drawing path is settled, which can take a second window.
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    if (fullscreen_at_start_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = sdl::create_window(kTitle, w, h, flags, &path_);
     if (window_ == nullptr) {
       *why = SDL_GetError();
@@ -233,6 +272,9 @@ class SdlBackend : public Backend {
     if (!path_->bind(window_, why)) return false;
     set_window_icon(window_);
     SDL_ShowWindow(window_);
+    pointer_moved_ = now();
+    pointer_shown_ = true;
+    show_pointer_as_it_should();
     return true;
   }
 
@@ -282,6 +324,11 @@ class SdlBackend : public Backend {
         // the text it types.
         skip_text_ = held_keys_.take_press_held();
         if (skip_text_) break;
+        // PrtSc is the window's key, as F11 is: it never reaches the program.
+        if (e.key.keysym.sym == SDLK_PRINTSCREEN) {
+          if (e.key.repeat == 0) save_asked_ = true;
+          break;
+        }
         if (reader_.key_down(e.key.keysym, typed_) == sdl::KeyAction::kToggleFullScreen &&
             e.key.repeat == 0) {
           toggle_full_screen();
@@ -289,6 +336,10 @@ class SdlBackend : public Backend {
         break;
       case SDL_KEYUP:
         reader_.key_up(e.key.keysym);
+        break;
+      case SDL_MOUSEMOTION:
+        pointer_moved_ = now();
+        show_pointer_as_it_should();
         break;
       case SDL_TEXTINPUT:
         if (skip_text_) break;
@@ -311,6 +362,56 @@ class SdlBackend : public Backend {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     show_picture();
+    pointer_moved_ = now();
+    show_pointer_as_it_should();
+  }
+
+  // Moves keys given at start into the queue as far as it has room, as a typist would wait.
+  void feed_keys(KeyQueue& keys) {
+    while (fed_ < keys_at_start_.size() && keys.size() < KeyQueue::kCapacity) {
+      keys.push(key_char(static_cast<uint8_t>(keys_at_start_[fed_++])));
+    }
+  }
+
+  // The pointer is hidden in full screen, and over the window once it has rested there for a
+  // while; moving it shows it again.
+  void show_pointer_as_it_should() {
+    if (window_ == nullptr) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool show = !full && now() - pointer_moved_ < kPointerRest;
+    if (show == pointer_shown_) return;
+    pointer_shown_ = show;
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void tend_pointer_and_title() {
+    show_pointer_as_it_should();
+    if (notice_until_ > 0 && now() >= notice_until_) {
+      notice_until_ = 0;
+      if (window_ != nullptr) sdl::set_title(window_, kTitle);
+    }
+  }
+
+  // PrtSc: the picture last shown, into the pictures folder. The program notices nothing: no
+  // keystroke, and emulated time does not stop for it. A failure is told on standard error
+  // and in the title; the run goes on.
+  void save_picture() {
+    save_asked_ = false;
+    if (window_ == nullptr || last_frame_.pixels == nullptr) return;
+    const std::string folder = sdl::pictures_folder();
+    std::string path;
+    std::string why;
+    std::string title;
+    if (sdl::save_picture(last_frame_, folder, std::time(nullptr), &path, &why)) {
+      title = std::string(kTitle) + " - picture saved as " + path;
+    } else {
+      const std::string shown_folder = sdl::shown(folder);
+      std::fprintf(stderr, "quorvane: cannot save the picture in %s: %s\n", shown_folder.c_str(),
+                   why.c_str());
+      title = std::string(kTitle) + " - picture not saved in " + folder + ": " + why;
+    }
+    sdl::set_title(window_, title.c_str());
+    notice_until_ = now() + kTitleNotice;
   }
 
   bool video_ = false;
@@ -326,12 +427,25 @@ class SdlBackend : public Backend {
   bool skip_text_ = false;  // the text events of a held key's key-down
   bool oversized_ = false;  // the window was made larger than kMaxSide
   sdl::Tone tone_;
+  // From the command line.
+  bool fullscreen_at_start_;
+  int first_width_;
+  int first_height_;
+  bool seeded_;
+  uint32_t seed_;
+  std::string keys_at_start_;
+  std::size_t fed_ = 0;  // how many of keys_at_start_ are in the queue already
+  Frame last_frame_{};   // the picture last presented; pixels null before the first
+  bool save_asked_ = false;
+  double notice_until_ = 0;  // when the title's notice of a saved picture ends; 0: none shown
+  double pointer_moved_ = 0;
+  bool pointer_shown_ = true;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sdl_backend() {
-  return std::make_unique<SdlBackend>();
+std::unique_ptr<Backend> make_sdl_backend(const sdl::Options& options) {
+  return std::make_unique<SdlBackend>(options);
 }
 
 }  // namespace qv

@@ -1,13 +1,16 @@
 // sdl_backend.h: the SDL2 backend: the picture in a real window, keystrokes from its keyboard,
-// the tone on the audio device. Platform-internal.
+// the tone on the audio device, and PrtSc's picture in a file. How it starts (full screen, the
+// window's size, the clock's seed, keys typed at start) comes from the command line.
+// Platform-internal.
 #pragma once
 
 #include <memory>
 
 #include "platform/core/backend.h"
+#include "platform/sdl/options.h"
 
 namespace qv {
 
-std::unique_ptr<Backend> make_sdl_backend();
+std::unique_ptr<Backend> make_sdl_backend(const sdl::Options& options = {});
 
 }  // namespace qv

@@ -1,0 +1,209 @@
+#include "platform/sdl/options.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace qv::sdl {
+namespace {
+
+// A value's check: stores what the value says into the options, or returns false and says in
+// `want` what the option wants instead.
+using Check = bool (*)(std::string_view value, Options* out, std::string* want);
+
+struct Row {
+  const char* name;  // the long form, without its "--"
+  char letter;       // the short form's letter, 0 for none
+  bool takes_value;
+  Check check;  // for an option without a value: called with an empty value
+};
+
+// A whole number of decimal digits, no sign, within [low, high].
+bool whole_number(std::string_view text, uint64_t low, uint64_t high, uint64_t* out) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, *out);
+  return error == std::errc{} && stop == end && *out >= low && *out <= high;
+}
+
+bool check_help(std::string_view, Options* out, std::string*) {
+  out->help = true;
+  return true;
+}
+
+bool check_version(std::string_view, Options* out, std::string*) {
+  out->version = true;
+  return true;
+}
+
+bool check_mode(std::string_view value, Options* out, std::string* want) {
+  struct Name {
+    const char* name;
+    int mode;
+  };
+  static constexpr Name kNames[] = {{"ega", 1}, {"vga350", 2}, {"vga480", 3},
+                                    {"1", 1},   {"2", 2},      {"3", 3}};
+  for (const Name& n : kNames) {
+    if (value == n.name) {
+      out->mode = n.mode;
+      return true;
+    }
+  }
+  *want = "ega, vga350, vga480, or 1, 2, 3";
+  return false;
+}
+
+bool check_fullscreen(std::string_view, Options* out, std::string*) {
+  out->fullscreen = true;
+  return true;
+}
+
+bool check_window(std::string_view value, Options* out, std::string* want) {
+  *want = "WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxWindowSide);
+  const std::size_t x = value.find('x');
+  if (x == std::string_view::npos) return false;
+  uint64_t w = 0, h = 0;
+  if (!whole_number(value.substr(0, x), 1, kMaxWindowSide, &w) ||
+      !whole_number(value.substr(x + 1), 1, kMaxWindowSide, &h)) {
+    return false;
+  }
+  out->window_width = static_cast<int>(w);
+  out->window_height = static_cast<int>(h);
+  return true;
+}
+
+bool check_seed(std::string_view value, Options* out, std::string* want) {
+  uint64_t n = 0;
+  if (!whole_number(value, 0, UINT32_MAX, &n)) {
+    *want = "a whole number from 0 to 4294967295";
+    return false;
+  }
+  out->seeded = true;
+  out->seed = static_cast<uint32_t>(n);
+  return true;
+}
+
+bool check_keys(std::string_view value, Options* out, std::string* want) {
+  for (const char c : value) {
+    if (!key_gives(static_cast<unsigned char>(c))) {
+      *want = "no key gives '" + shown(std::string(1, c)) + "'";
+      return false;
+    }
+  }
+  out->keys = value;
+  return true;
+}
+
+// The options, one row each; --help lists them in main.cpp's usage text. A new option is a row
+// here, a field in Options and a line in the usage text.
+constexpr Row kRows[] = {
+    {"help", 'h', false, check_help},    {"version", 0, false, check_version},
+    {"mode", 'm', true, check_mode},     {"fullscreen", 'f', false, check_fullscreen},
+    {"window", 'w', true, check_window}, {"seed", 's', true, check_seed},
+    {"keys", 'k', true, check_keys},
+};
+
+const Row* find_long(std::string_view name) {
+  for (const Row& r : kRows) {
+    if (name == r.name) return &r;
+  }
+  return nullptr;
+}
+
+const Row* find_short(char letter) {
+  for (const Row& r : kRows) {
+    if (r.letter != 0 && r.letter == letter) return &r;
+  }
+  return nullptr;
+}
+
+constexpr const char* kTry = " (try 'quorvane --help')";
+
+ParseResult failure(const std::string& what) {
+  return {false, "quorvane: " + what + kTry};
+}
+
+// The option as the user wrote it, for messages: "--name" or "-x".
+std::string spelled(const Row& r, bool as_short) {
+  return as_short ? std::string("-") + r.letter : std::string("--") + r.name;
+}
+
+}  // namespace
+
+std::string shown(const std::string& arg) {
+  std::string out;
+  for (const unsigned char c : arg) {
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+bool key_gives(unsigned char ch) {
+  return (ch >= 0x20 && ch < 0x7f) || (ch >= 1 && ch <= 27);
+}
+
+ParseResult parse_options(int argc, const char* const* argv, Options* out) {
+  *out = Options{};
+  int given = 0;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      return failure("unexpected argument '" + shown(arg) + "'");
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    const Row* row = nullptr;
+    bool as_short = false;
+    bool attached = false;  // the value is part of this argument
+    std::string value;
+    if (arg[1] == '-') {
+      const std::size_t eq = arg.find('=');
+      row = find_long(std::string_view(arg).substr(2, eq == std::string::npos ? eq : eq - 2));
+      if (eq != std::string::npos) {
+        attached = true;
+        value = arg.substr(eq + 1);
+      }
+      if (row == nullptr) {
+        return failure("unknown option '" + shown(arg.substr(0, eq)) + "'");
+      }
+    } else {
+      as_short = true;
+      row = find_short(arg[1]);
+      if (row == nullptr) return failure("unknown option '" + shown(arg.substr(0, 2)) + "'");
+      if (arg.size() > 2) {
+        if (!row->takes_value) return failure("unknown option '" + shown(arg) + "'");
+        attached = true;
+        value = arg.substr(2);
+      }
+    }
+    const std::string name = spelled(*row, as_short);
+    if (!row->takes_value && attached) {
+      return failure("option '" + name + "' takes no value");
+    }
+    if (row->takes_value && !attached) {
+      if (i + 1 >= argc) return failure("option '" + name + "' needs a value");
+      value = argv[++i];
+    }
+    std::string want;
+    if (!row->check(value, out, &want)) {
+      return failure("invalid value '" + shown(value) + "' for " + name + ": " + want);
+    }
+    // --help and --version answer alone: the second option given is the one too many.
+    if (++given > 1 && (out->help || out->version)) {
+      return failure("unexpected argument '" + shown(arg) + "'");
+    }
+  }
+  return {};
+}
+
+}  // namespace qv::sdl

@@ -1,0 +1,51 @@
+// options.h: the window build's command line. One table row per option (its long name, its
+// short letter, whether it takes a value, and the check that turns the value into a field of
+// Options); parse_options reads argv against it and either fills Options or gives the one line
+// that names the bad option and value. Pure code: no SDL, no display, so the unit tests check it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qv::sdl {
+
+// What the command line asked for. The defaults are a start with no arguments: the display
+// question on the terminal, the window at its default size, the clock's own seed, no keys.
+struct Options {
+  bool help = false;
+  bool version = false;
+  // The display question's answer, 1 (EGA 640x350), 2 (VGA 640x350) or 3 (VGA 640x480); 0
+  // asks it.
+  int mode = 0;
+  bool fullscreen = false;
+  // The window's first size in pixels; 0 x 0 takes the default.
+  int window_width = 0;
+  int window_height = 0;
+  // The calendar clock's start, in seconds, instead of the real clock's.
+  bool seeded = false;
+  uint32_t seed = 0;
+  // Keystrokes typed at start, one character each.
+  std::string keys;
+};
+
+// The result of reading a command line: on failure `error` is the line for standard error
+// (without its newline) and the process ends with status 2.
+struct ParseResult {
+  bool ok = true;
+  std::string error;
+};
+
+ParseResult parse_options(int argc, const char* const* argv, Options* out);
+
+// The largest window side --window takes: the largest the window may have.
+constexpr int kMaxWindowSide = 8192;
+
+// An argument as the terminal may safely show it: bytes outside printable ASCII, and the
+// backslash itself, as \xNN.
+std::string shown(const std::string& arg);
+
+// Whether some key gives this character as a keystroke: printable ASCII, Ctrl+A..Z (1..26,
+// among them Backspace 8, Tab 9 and Enter 13) and Esc (27).
+bool key_gives(unsigned char ch);
+
+}  // namespace qv::sdl

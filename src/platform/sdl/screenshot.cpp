@@ -1,0 +1,158 @@
+#include "platform/sdl/screenshot.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+namespace qv::sdl {
+namespace {
+
+// libpng reports an error by calling this and then jumping back to write_rows' setjmp; the
+// message is kept for the user.
+void on_png_error(png_structp png, png_const_charp message) {
+  auto* why = static_cast<std::string*>(png_get_error_ptr(png));
+  *why = message;
+  png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// The part that libpng may jump out of: only plain data lives here, so that nothing with a
+// destructor is skipped by the jump.
+bool write_rows(png_structp png, png_infop info, const Frame& frame, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
+               static_cast<png_uint_32>(frame.height), 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int i = 0; i < 16; ++i) {
+    palette[i].red = static_cast<png_byte>(frame.rgb[i] >> 16);
+    palette[i].green = static_cast<png_byte>(frame.rgb[i] >> 8);
+    palette[i].blue = static_cast<png_byte>(frame.rgb[i]);
+  }
+  png_set_PLTE(png, info, palette, 16);
+  // The picture fills a 4:3 screen: a pixel is 4/width wide and 3/height tall, so there are
+  // 3·width pixels across for every 4·height down (48:35 for 640x350, square for 640x480).
+  const int across = 3 * frame.width;
+  const int down = 4 * frame.height;
+  const int common = std::gcd(across, down);
+  png_set_pHYs(png, info, static_cast<png_uint_32>(across / common),
+               static_cast<png_uint_32>(down / common), PNG_RESOLUTION_UNKNOWN);
+  png_write_info(png, info);
+  png_set_packing(png);  // a byte per pixel in, two pixels to the byte in the file
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+// The local date and time as YYYYMMDD-HHMMSS.
+std::string stamp(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+bool is_folder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// What `xdg-user-dir PICTURES` prints, without its newline; empty when it cannot be run.
+std::string xdg_user_dir_pictures() {
+  std::FILE* p = popen("xdg-user-dir PICTURES 2>/dev/null </dev/null", "r");
+  if (p == nullptr) return "";
+  std::string out;
+  char buf[512];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (pclose(p) != 0) return "";
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string home_folder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return home;
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    return pw->pw_dir;
+  }
+  return ".";
+}
+
+}  // namespace
+
+bool write_png(const Frame& frame, std::FILE* out, std::string* why) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, why, on_png_error, on_png_warning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    *why = "not enough memory";
+    return false;
+  }
+  std::vector<png_bytep> rows(static_cast<std::size_t>(frame.height));
+  for (int y = 0; y < frame.height; ++y) {
+    // libpng only reads the rows it is given; its interface takes them without const.
+    rows[static_cast<std::size_t>(y)] =
+        const_cast<png_bytep>(frame.pixels + static_cast<std::size_t>(y) * frame.width);
+  }
+  png_init_io(png, out);
+  const bool ok = write_rows(png, info, frame, rows.data());
+  png_destroy_write_struct(&png, &info);
+  return ok;
+}
+
+std::string pictures_folder() {
+  const char* xdg = std::getenv("XDG_PICTURES_DIR");
+  if (xdg != nullptr && xdg[0] != '\0') return xdg;
+  const std::string named = xdg_user_dir_pictures();
+  if (is_folder(named)) return named;
+  return home_folder();
+}
+
+bool save_picture(const Frame& frame, const std::string& folder, std::time_t when,
+                  std::string* path, std::string* why) {
+  const std::string base = folder + (folder.ends_with('/') ? "" : "/") + "quorvane-" + stamp(when);
+  int fd = -1;
+  for (int n = 1; fd < 0 && n <= 1000; ++n) {
+    *path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+    fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  std::FILE* out = fdopen(fd, "wb");
+  if (out == nullptr) {
+    *why = std::strerror(errno);
+    close(fd);
+    unlink(path->c_str());
+    return false;
+  }
+  bool ok = write_png(frame, out, why);
+  if (ok && std::fflush(out) != 0) {
+    *why = std::strerror(errno);
+    ok = false;
+  }
+  if (std::fclose(out) != 0 && ok) {
+    *why = std::strerror(errno);
+    ok = false;
+  }
+  // A picture half written is no picture: nothing is left behind.
+  if (!ok) unlink(path->c_str());
+  return ok;
+}
+
+}  // namespace qv::sdl

@@ -1,0 +1,30 @@
+// screenshot.h: the picture kept as a file, which PrtSc asks for in the window: a PNG of the
+// picture's own pixels (640 wide, 350 or 480 tall, one byte of the page per pixel) with the
+// palette as shown, and a pHYs chunk giving the pixels' shape on the 4:3 screen, so that a
+// viewer that reads it shows a 640x350 picture as tall as the window did. Written with libpng
+// into the user's pictures folder under a name of its own. No SDL: the unit tests check it.
+// Platform-internal.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/core/backend.h"
+
+namespace qv::sdl {
+
+// Writes the frame as a 4-bit palette PNG; on failure says why.
+bool write_png(const Frame& frame, std::FILE* out, std::string* why);
+
+// Where pictures go: $XDG_PICTURES_DIR, else the folder `xdg-user-dir PICTURES` names, else
+// the home folder.
+std::string pictures_folder();
+
+// Saves the frame in `folder` as quorvane-YYYYMMDD-HHMMSS.png of the local time `when` (with
+// -2, -3, ... before .png when that name is taken: nothing is overwritten). Gives the file's
+// path, or says why it could not be written.
+bool save_picture(const Frame& frame, const std::string& folder, std::time_t when,
+                  std::string* path, std::string* why);
+
+}  // namespace qv::sdl
