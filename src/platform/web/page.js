@@ -116,19 +116,21 @@ Module['qvPage'] = (function () {
 
   // ---- Picture -------------------------------------------------------------------------------
 
-  var context = null;  // the picture's, made with it in page.open
-  var stage = null;    // the picture at integer multiples of its size, when shown through it
-  var stageContext = null;
-  var kx = 0;          // the stage's multiples, 0 while the picture is shown directly
-  var ky = 0;
+  var context = null;  // the picture's, made with it in page.open: its own pixels, not shown
+  var viewContext = null;  // the view's: the picture as shown, in device pixels
   var resizeWatch = null;
+  // The view's size in device pixels as laid out, which the program's present gives the view:
+  // the picture's area, 0 by 0 when it has no room.
+  page.viewWidth = 0;
+  page.viewHeight = 0;
 
   page.open = function (width, height) {
     var picture = el('picture');
     picture.width = width;
     picture.height = height;
     context = picture.getContext('2d', {alpha: false});
-    if (!context) return false;
+    viewContext = el('view').getContext('2d', {alpha: false});
+    if (!context || !viewContext) return false;
     context.fillStyle = '#000';
     context.fillRect(0, 0, width, height);
     el('console').hidden = true;
@@ -156,93 +158,69 @@ Module['qvPage'] = (function () {
     }
   };
 
-  // Copies rectangles of the picture onto the stage at its multiples, sharp.
-  function toStage(x, y, w, h) {
-    stageContext.drawImage(el('picture'), x, y, w, h, x * kx, y * ky, w * kx, h * ky);
+  // Rectangles (x, y, w, h each) of an image of w x h pixels at `address` in the program's
+  // memory onto a canvas: only those pixels are copied.
+  function put(target, memory, address, width, height, rects) {
+    if (width < 1 || height < 1) return;
+    var image = new ImageData(new Uint8ClampedArray(memory, address, width * height * 4), width,
+                              height);
+    for (var i = 0; i + 3 < rects.length; i += 4) {
+      target.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+    }
   }
 
-  // The rectangles (x, y, w, h each) of the picture that changed, their pixels one rectangle
-  // after another from `address` in the program's memory: only those are put on the canvas,
-  // and on the stage.
-  page.present = function (memory, address, rects) {
-    for (var i = 0; i + 3 < rects.length; i += 4) {
-      var x = rects[i];
-      var y = rects[i + 1];
-      var w = rects[i + 2];
-      var h = rects[i + 3];
-      var part = new ImageData(new Uint8ClampedArray(memory, address, w * h * 4), w, h);
-      address += w * h * 4;
-      context.putImageData(part, x, y);
+  // The changed rectangles of the picture and of the view (the picture scaled to its area by
+  // the program), each onto its canvas. A view of a new size takes it here, with its whole
+  // pixels, so that it is never shown empty or stretched.
+  page.present = function (memory, picture, width, height, rects, view, viewWidth, viewHeight,
+                           viewRects) {
+    put(context, memory, picture, width, height, rects);
+    var shown = el('view');
+    var none = viewWidth < 1 || viewHeight < 1;
+    if (shown.hidden !== none) shown.hidden = none;
+    if (!none && (shown.width !== viewWidth || shown.height !== viewHeight)) {
+      shown.width = viewWidth;
+      shown.height = viewHeight;
+      var ratio = window.devicePixelRatio || 1;
+      shown.style.width = viewWidth / ratio + 'px';
+      shown.style.height = viewHeight / ratio + 'px';
     }
-    // After all the puts: drawing from the picture takes a copy of it when it changed since the
-    // last draw, once per present this way.
-    for (i = 0; kx && i + 3 < rects.length; i += 4) {
-      toStage(rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
-    }
+    put(viewContext, memory, view, viewWidth, viewHeight, viewRects);
     page.stats.rects += rects.length / 4;
     if (!page.stats.firstFrame) page.stats.firstFrame = performance.now();
     ++page.stats.frames;
   };
 
-  // What the canvas holds against the whole frame converted afresh.
-  page.checkPresent = function (memory, address, width, height) {
+  // How many pixels of a canvas differ from an image of its size in the program's memory.
+  function unlikePixels(target, memory, address, width, height) {
+    if (width < 1 || height < 1) return 0;
     var whole = new Uint8Array(memory, address, width * height * 4);
-    var shown = context.getImageData(0, 0, width, height).data;
+    var shown = target.getImageData(0, 0, width, height).data;
     var unlike = 0;
     for (var i = 0; i < whole.length; i += 4) {
       if (whole[i] !== shown[i] || whole[i + 1] !== shown[i + 1] || whole[i + 2] !== shown[i + 2]) {
         ++unlike;
       }
     }
+    return unlike;
+  }
+
+  // What the picture and the view hold against the whole frame converted and scaled afresh.
+  page.checkPresent = function (memory, picture, width, height, view, viewWidth, viewHeight) {
     ++page.stats.checked;
-    page.stats.unlike += unlike;
+    page.stats.unlike += unlikePixels(context, memory, picture, width, height) +
+                         unlikePixels(viewContext, memory, view, viewWidth, viewHeight);
   };
 
-  // The picture at 4:3, letterboxed in its area, crisp with even rows: where the area holds an
-  // exact multiple of the picture, the picture itself is shown at that multiple with nearest
-  // sampling; elsewhere a stage holding it at the integer multiples at or above the area's size
-  // is shown, scaled down (linear) to it. An area with no room draws nothing.
+  // The picture's area in device pixels, for the program's next present; it shows the picture
+  // at 4:3 in it, letterboxed. Wakes the program, which presents the whole view at its new size.
   page.layout = function () {
     var screen = el('screen');
-    var picture = el('picture');
     if (screen.hidden || !context) return;
     var ratio = window.devicePixelRatio || 1;
-    var ow = Math.round(screen.clientWidth * ratio);
-    var oh = Math.round(screen.clientHeight * ratio);
-    var pw = ow;
-    var ph = Math.floor(ow * 3 / 4);
-    if (ph > oh) {
-      ph = oh;
-      pw = Math.floor(oh * 4 / 3);
-    }
-    var shown = picture;
-    var w = picture.width;
-    var h = picture.height;
-    if (pw < 1 || ph < 1) {
-      shown = null;
-      kx = 0;
-    } else if (pw % w === 0 && ph % h === 0) {
-      kx = 0;
-    } else {
-      kx = Math.ceil(pw / w);
-      ky = Math.ceil(ph / h);
-      if (!stage) stage = el('stage');
-      if (stage.width !== w * kx || stage.height !== h * ky) {
-        stage.width = w * kx;
-        stage.height = h * ky;
-      }
-      stageContext = stage.getContext('2d', {alpha: false});
-      stageContext.imageSmoothingEnabled = false;
-      toStage(0, 0, w, h);
-      shown = stage;
-    }
-    picture.hidden = shown !== picture;
-    el('stage').hidden = shown !== stage || !stage;
-    if (!shown) return;
-    shown.style.width = pw / ratio + 'px';
-    shown.style.height = ph / ratio + 'px';
-    shown.style.left = ((ow - pw) >> 1) / ratio + 'px';
-    shown.style.top = ((oh - ph) >> 1) / ratio + 'px';
+    page.viewWidth = Math.round(screen.clientWidth * ratio);
+    page.viewHeight = Math.round(screen.clientHeight * ratio);
+    page.wake();
   };
 
   page.toggleFullScreen = function () {

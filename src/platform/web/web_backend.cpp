@@ -21,6 +21,8 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/services.h"
+#include "platform/sdl/frame_argb.h"
+#include "platform/sdl/scaler.h"
 #include "platform/web/dom_keys.h"
 
 // ---- The page's side, reached from here -----------------------------------------------------
@@ -32,8 +34,19 @@ EM_JS(int, qv_page_open, (int width, int height), {
 EM_JS(void, qv_page_close, (), {
   Module['qvPage'].close();
 });
-EM_JS(void, qv_page_present, (const uint32_t* rgba, const int* rects, int count), {
-  Module['qvPage'].present(HEAPU8.buffer, rgba, HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
+EM_JS(void, qv_page_present, (const uint32_t* picture, int width, int height, const int* rects,
+                              int count, const uint32_t* view, int view_width, int view_height,
+                              const int* view_rects, int view_count), {
+  Module['qvPage'].present(HEAPU8.buffer, picture, width, height,
+                           HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4), view,
+                           view_width, view_height,
+                           HEAP32.subarray(view_rects >> 2, (view_rects >> 2) + view_count * 4));
+});
+EM_JS(int, qv_page_view_width, (), {
+  return Module['qvPage'].viewWidth;
+});
+EM_JS(int, qv_page_view_height, (), {
+  return Module['qvPage'].viewHeight;
 });
 EM_JS(int, qv_page_hidden, (), {
   return document.hidden ? 1 : 0;
@@ -41,8 +54,10 @@ EM_JS(int, qv_page_hidden, (), {
 EM_JS(int, qv_page_checks_presents, (), {
   return Module['qvPage'].checkPresents ? 1 : 0;
 });
-EM_JS(void, qv_page_check_present, (const uint32_t* whole, int width, int height), {
-  Module['qvPage'].checkPresent(HEAPU8.buffer, whole, width, height);
+EM_JS(void, qv_page_check_present, (const uint32_t* whole, int width, int height,
+                                    const uint32_t* view, int view_width, int view_height), {
+  Module['qvPage'].checkPresent(HEAPU8.buffer, whole, width, height, view, view_width,
+                                view_height);
 });
 EM_ASYNC_JS(void, qv_page_sleep, (double ms), {
   await Module['qvPage'].sleep(ms);
@@ -74,6 +89,9 @@ EM_JS(void, qv_page_finished, (), {
 
 namespace qv {
 namespace {
+
+// Opaque black as the canvas holds it in memory, the view's bars.
+constexpr uint32_t kBlack = 0xFF000000u;
 
 // ---- Text screen ----------------------------------------------------------------------------
 
@@ -121,34 +139,71 @@ class WebBackend : public Backend {
     open_ = false;
   }
 
-  // The changed rectangles through the palette's lookup table into RGBA pixels, one rectangle
-  // after another, then those rectangles alone onto the page. A hidden page shows nothing: it
-  // is given the whole picture when it is shown again.
+  // The changed rectangles through the palette's lookup table into the picture's RGBA pixels,
+  // and from them into the view's: the picture's area in device pixels, crisp at 4:3 as the
+  // window's own scaler makes it, so that the browser shows it pixel for pixel and scales
+  // nothing. Only those rectangles go to the page. A hidden page shows nothing: it is given the
+  // whole picture when it is shown again.
   void present(const Frame& frame) override {
     if (!open_ || hidden_) return;
     bool whole = frame.width != width_ || frame.height != height_;
-    width_ = frame.width;
-    height_ = frame.height;
+    if (whole) {
+      width_ = frame.width;
+      height_ = frame.height;
+      rgba_.assign(static_cast<std::size_t>(width_) * height_, kBlack);
+    }
+    const int vw = qv_page_view_width();
+    const int vh = qv_page_view_height();
+    const bool new_view = whole || vw != view_width_ || vh != view_height_;
+    whole = whole || new_view;
+    // A new palette changes every pixel, not the view's size.
     if (!lut_valid_ || !std::equal(std::begin(frame.rgb), std::end(frame.rgb), lut_rgb_)) {
       build_lut(frame.rgb);
       whole = true;
     }
+    if (new_view) {
+      view_width_ = vw;
+      view_height_ = vh;
+      view_.assign(static_cast<std::size_t>(std::max(vw, 0)) * std::max(vh, 0), kBlack);
+      if (vw > 0 && vh > 0) scaler_.configure(width_, height_, vw, vh);
+    }
     const FrameRect all{0, 0, frame.width, frame.height};
     const std::span<const FrameRect> rects =
         whole ? std::span<const FrameRect>(&all, 1) : changed_rects(frame, all);
-    std::size_t pixels = 0;
-    for (const FrameRect& r : rects)
-      pixels += static_cast<std::size_t>(std::max(r.w, 0)) * std::max(r.h, 0);
-    if (rgba_.size() < pixels) rgba_.resize(pixels);
     rects_.clear();
-    uint32_t* out = rgba_.data();
-    for (const FrameRect& r : rects) {
-      if (r.w <= 0 || r.h <= 0) continue;
-      out = convert(frame, r, out);
+    for (const FrameRect& changed : rects) {
+      const FrameRect r = sdl::clipped(changed, width_, height_);
+      if (r.w == 0 || r.h == 0) continue;
+      convert(frame, r);
       rects_.insert(rects_.end(), {r.x, r.y, r.w, r.h});
     }
-    if (rects_.empty()) return;
-    qv_page_present(rgba_.data(), rects_.data(), static_cast<int>(rects_.size() / 4));
+    // Every rectangle is converted before any is scaled: the filter of one reads the pixels
+    // next to it, which may belong to another.
+    view_rects_.clear();
+    if (vw > 0 && vh > 0) {
+      if (new_view) scaler_.paint_bars(view_.data(), vw);
+      if (whole) {
+        const FrameRect& p = scaler_.picture();
+        scaler_.scale(rgba_.data(), width_, view_.data(), vw, p);
+        if (new_view) {
+          view_rects_.insert(view_rects_.end(), {0, 0, vw, vh});
+        } else {
+          view_rects_.insert(view_rects_.end(), {p.x, p.y, p.w, p.h});
+        }
+      } else {
+        for (std::size_t i = 0; i < rects_.size(); i += 4) {
+          const FrameRect o =
+              scaler_.reach(FrameRect{rects_[i], rects_[i + 1], rects_[i + 2], rects_[i + 3]});
+          if (o.w == 0 || o.h == 0) continue;
+          scaler_.scale(rgba_.data(), width_, view_.data(), vw, o);
+          view_rects_.insert(view_rects_.end(), {o.x, o.y, o.w, o.h});
+        }
+      }
+    }
+    if (rects_.empty() && !new_view) return;
+    qv_page_present(rgba_.data(), width_, height_, rects_.data(),
+                    static_cast<int>(rects_.size() / 4), view_.data(), vw, vh, view_rects_.data(),
+                    static_cast<int>(view_rects_.size() / 4));
     if (qv_page_checks_presents() != 0) check(frame);
   }
 
@@ -157,6 +212,7 @@ class WebBackend : public Backend {
   void pump(KeyQueue& keys) override {
     if (!yielded_) emscripten_sleep(0);
     yielded_ = false;
+    view_moved();
     // KeyQueue::push drops a keystroke that finds the queue full.
     for (Keystroke k : typed_) keys.push(k);
     typed_.clear();
@@ -175,6 +231,7 @@ class WebBackend : public Backend {
   double wait_for_event(double moment) override {
     if (typed_.empty()) qv_page_sleep(std::max(0.0, (moment - now()) * 1e3));
     yielded_ = true;
+    view_moved();
     return now();
   }
 
@@ -196,22 +253,37 @@ class WebBackend : public Backend {
     lut_valid_ = true;
   }
 
-  // The rectangle's pixels, row after row, from `out` on; returns where the next one goes.
-  uint32_t* convert(const Frame& frame, const FrameRect& r, uint32_t* out) const {
+  // The rectangle's pixels into the picture's.
+  void convert(const Frame& frame, const FrameRect& r) {
     for (int y = r.y; y < r.y + r.h; ++y) {
-      const uint8_t* src = frame.pixels + static_cast<std::size_t>(y) * frame.width + r.x;
+      const std::size_t at = static_cast<std::size_t>(y) * frame.width + r.x;
+      const uint8_t* src = frame.pixels + at;
+      uint32_t* out = rgba_.data() + at;
       for (int x = 0; x < r.w; ++x) out[x] = lut_[src[x] & 15];
-      out += r.w;
     }
-    return out;
   }
 
-  // For the page's own test: the whole frame converted afresh, which the page compares with
-  // what its changed-rectangle presents have left on the canvas.
+  // A new size of the picture's area (the page laid out anew) takes a whole present: the
+  // frozen picture or the help window is redrawn at once at its new size.
+  void view_moved() {
+    if (!open_ || hidden_) return;
+    if (qv_page_view_width() != view_width_ || qv_page_view_height() != view_height_) {
+      request_whole_present();
+    }
+  }
+
+  // For the page's own test: the whole frame converted and scaled afresh, which the page
+  // compares with what its changed-rectangle presents have left on the picture and the view.
   void check(const Frame& frame) {
     whole_.resize(static_cast<std::size_t>(frame.width) * frame.height);
     for (std::size_t i = 0; i < whole_.size(); ++i) whole_[i] = lut_[frame.pixels[i] & 15];
-    qv_page_check_present(whole_.data(), frame.width, frame.height);
+    whole_view_.assign(view_.size(), kBlack);
+    if (view_width_ > 0 && view_height_ > 0) {
+      scaler_.paint_bars(whole_view_.data(), view_width_);
+      scaler_.scale(whole_.data(), frame.width, whole_view_.data(), view_width_, scaler_.picture());
+    }
+    qv_page_check_present(whole_.data(), frame.width, frame.height, whole_view_.data(), view_width_,
+                          view_height_);
   }
 
   // Called by the browser for each key-down while the picture is shown, between the program's
@@ -251,10 +323,16 @@ class WebBackend : public Backend {
   uint32_t lut_[16] = {};
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint32_t> rgba_;    // the changed rectangles' pixels as the canvas takes them
-  std::vector<uint32_t> whole_;   // the check's whole conversion
-  std::vector<int> rects_;        // x, y, w, h of each rectangle put at this present
-  std::vector<Keystroke> typed_;  // keystrokes since the last pump
+  int view_width_ = -1;  // the view's size in device pixels, as the page laid it out
+  int view_height_ = -1;
+  sdl::Scaler scaler_;                // the picture into the view, for the view's size
+  std::vector<uint32_t> rgba_;        // the picture as the canvas holds it (RGBA bytes)
+  std::vector<uint32_t> view_;        // the view's pixels, the same way
+  std::vector<uint32_t> whole_;       // the check's whole conversion
+  std::vector<uint32_t> whole_view_;  // and its whole scaling
+  std::vector<int> rects_;            // x, y, w, h of each picture rectangle put at this present
+  std::vector<int> view_rects_;       // and of each view rectangle
+  std::vector<Keystroke> typed_;      // keystrokes since the last pump
 };
 
 }  // namespace
