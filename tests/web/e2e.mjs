@@ -502,7 +502,7 @@ test('a random session: every changed-rectangles present equals a whole present'
     return Math.floor((seed / 2147483648) * n);
   };
   await visit({query: '?check-presents'});
-  // 640 x 350 in a window that is no multiple of it, so that the stage is drawn too.
+  // 640 x 350 in a window that is no multiple of it, so that the view mixes pixels too.
   await page.setViewport({width: 1000, height: 700});
   await answer('1');
   await waitFor('the picture', () => document.body.dataset.state === 'picture');
