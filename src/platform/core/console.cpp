@@ -46,7 +46,9 @@ std::FILE* text_out() {
   return g_out ? g_out : stdout;
 }
 bool out_is_terminal() {
-  return isatty(fileno(text_out())) != 0;
+  // A stream of the program's own (the page's text screen) has no descriptor and is no terminal.
+  const int fd = fileno(text_out());
+  return fd >= 0 && isatty(fd) != 0;
 }
 
 // Keeps the cause of the first failed write; a stream's error flag alone does not keep it.
@@ -61,7 +63,8 @@ void begin_text() {
   if (!g_after_interrupt) return;
   g_after_interrupt = false;
   termios t{};
-  if (tcgetattr(fileno(text_out()), &t) != 0) return;
+  const int fd = fileno(text_out());
+  if (fd < 0 || tcgetattr(fd, &t) != 0) return;
   if ((t.c_lflag & ECHO) != 0 && (t.c_lflag & ECHOCTL) != 0) {
     note_write(std::fputc('\n', text_out()) != EOF);
   }
