@@ -125,9 +125,13 @@ void register_walk(int16_t mode, int dmode, const char* name, int ow, int oh) {
         std::vector<FrameRect> sent;
         int64_t presents = 0;
         int64_t changed = 0;
+        int64_t out = 0;
+        int64_t rects = 0;
         h.on_present = [&](const Frame& f) {
           p.present(f, &sent);
           ++presents;
+          rects += static_cast<int64_t>(sent.size());
+          for (const FrameRect& r : sent) out += int64_t{r.w} * r.h;
           if (f.changed == nullptr) return;
           for (int i = 0; i < f.changed_count; ++i)
             changed += int64_t{f.changed[i].w} * f.changed[i].h;
@@ -143,12 +147,16 @@ void register_walk(int16_t mode, int dmode, const char* name, int ow, int oh) {
         while (presents < 30) frame_step(s);
         presents = 0;
         changed = 0;
+        out = 0;
+        rects = 0;
         for (auto _ : st) {
           const int64_t before = presents;
           while (presents == before) frame_step(s);
         }
         st.SetItemsProcessed(st.iterations());
         st.counters["src px"] = static_cast<double>(changed) / static_cast<double>(presents);
+        st.counters["out px"] = static_cast<double>(out) / static_cast<double>(presents);
+        st.counters["rects"] = static_cast<double>(rects) / static_cast<double>(presents);
         h.on_present = nullptr;
         closegraph();
       });

@@ -265,30 +265,57 @@ void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pi
   if (in.w == 0 || in.h == 0) return;
   const int x0 = in.x;
   const int x1 = in.x + in.w;
-  // The two source rows scaled last, in rows_[0] and rows_[1].
-  int held[2] = {-1, -1};
-  auto row_of = [&](int s, int slot) -> const uint32_t* {
-    if (held[slot] != s) {
-      // Going down, the last bottom row is often the next top one.
-      if (slot == 0 && held[1] == s) {
-        std::swap(rows_[0], rows_[1]);
-        std::swap(held[0], held[1]);
-      } else {
-        horizontal(src + static_cast<std::ptrdiff_t>(s) * src_pitch, x0, x1, rows_[slot].data());
-        held[slot] = s;
-      }
-    }
-    return rows_[slot].data();
+  // Where the horizontally scaled source rows last made are: rows_[0] and rows_[1], or an
+  // output row that is a plain copy of one. An output row is written once in a call, so such
+  // a row holds its source row's scaling for the rest of the call: the first plain row of a
+  // source row is scaled straight into the output and the next ones copied from it, with no
+  // pass through a buffer of ours.
+  struct Held {
+    int source = -1;
+    const uint32_t* at = nullptr;
   };
+  Held held[2];
+  auto find = [&](int s) -> const uint32_t* {
+    for (const Held& h : held) {
+      if (h.source == s) return h.at;
+    }
+    return nullptr;
+  };
+  auto source_row = [&](int s) { return src + static_cast<std::ptrdiff_t>(s) * src_pitch; };
+  // Held slot 0 is the row made longest ago; the one made now goes to slot 1.
+  auto keep = [&](int s, const uint32_t* at) {
+    held[0] = held[1];
+    held[1] = Held{s, at};
+  };
+  // A source row scaled into one of our two buffers, not the one `spare` points to; what was
+  // held there is gone.
+  auto into_buffer = [&](int s, const uint32_t* spare) -> const uint32_t* {
+    uint32_t* buf = rows_[0].data() == spare ? rows_[1].data() : rows_[0].data();
+    for (Held& h : held) {
+      if (h.at == buf) h = Held{};
+    }
+    horizontal(source_row(s), x0, x1, buf);
+    keep(s, buf);
+    return buf;
+  };
+  const std::size_t bytes = static_cast<std::size_t>(in.w) * 4;
   for (int y = in.y; y < in.y + in.h; ++y) {
     uint32_t* dst = out + static_cast<std::ptrdiff_t>(picture_.y + y) * out_pitch + picture_.x + x0;
-    const uint32_t* top = row_of(y_.a[y], 0);
+    const int a = y_.a[y];
     const int wy = y_.w[y];
     if (wy == 0) {
-      std::memcpy(dst, top, static_cast<std::size_t>(in.w) * 4);
+      if (const uint32_t* made = find(a)) {
+        std::memcpy(dst, made, bytes);
+      } else {
+        horizontal(source_row(a), x0, x1, dst);
+        keep(a, dst);
+      }
       continue;
     }
-    const uint32_t* bottom = row_of(y_.b[y], 1);
+    const uint32_t* top = find(a);
+    if (top == nullptr) top = into_buffer(a, nullptr);
+    const uint32_t* bottom = find(y_.b[y]);
+    if (bottom == nullptr) bottom = into_buffer(y_.b[y], top);
     mix_rows(top, bottom, wy, dst, in.w);
   }
 }
