@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/pc_keys.h"
+#include "platform/sdl/window_id.h"
 
 namespace qv::test {
 namespace {
@@ -173,6 +174,131 @@ TEST(Options, BadArgumentsGetOneLineNamingOptionAndValue) {
     EXPECT_EQ(r.error, "quorvane: " + c.error + " (try 'quorvane --help')") << c.name;
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.name;
   }
+}
+
+// The screensaver's options, as its daemon, its settings dialog and a user write them.
+TEST(Options, ScreensaverOptionsSetTheirFields) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string want;
+  };
+  const auto saver = [](const Options& o) {
+    return "saver=" + std::to_string(o.saver) + " window=" + std::to_string(o.window_id) +
+           " clear=" + std::to_string(o.clear_every) + " draw=" + std::to_string(o.draw_mode) +
+           " auto=" + std::to_string(o.automatic) + " mode=" + std::to_string(o.mode);
+  };
+  const Case cases[] = {
+      {"no arguments: no screensaver", {}, "saver=0 window=0 clear=60 draw=0 auto=0 mode=0"},
+      {"--root", {"--root"}, "saver=1 window=0 clear=60 draw=0 auto=0 mode=0"},
+      {"-root, as older daemons write it",
+       {"-root"},
+       "saver=1 window=0 clear=60 draw=0 auto=0 mode=0"},
+      {"--window-id in hex",
+       {"--window-id", "0x4a00007"},
+       "saver=1 window=77594631 clear=60 draw=0 auto=0 mode=0"},
+      {"-window-id in decimal",
+       {"-window-id", "4194312"},
+       "saver=1 window=4194312 clear=60 draw=0 auto=0 mode=0"},
+      {"-window-id=, attached",
+       {"-window-id=0X10"},
+       "saver=1 window=16 clear=60 draw=0 auto=0 mode=0"},
+      {"--window-id at the largest X id",
+       {"--window-id=0x1fffffff"},
+       "saver=1 window=536870911 clear=60 draw=0 auto=0 mode=0"},
+      {"--root and --window-id: the window",
+       {"--root", "--window-id", "0x20"},
+       "saver=1 window=32 clear=60 draw=0 auto=0 mode=0"},
+      {"the settings dialog's options",
+       {"--root", "--mode", "ega", "--clear-every", "600", "--draw-mode", "discs", "--auto"},
+       "saver=1 window=0 clear=600 draw=4 auto=1 mode=1"},
+      {"--clear-every 0: never",
+       {"--root", "--clear-every=0"},
+       "saver=1 window=0 clear=0 draw=0 auto=0 mode=0"},
+      {"--draw-mode by number",
+       {"--root", "--draw-mode", "5"},
+       "saver=1 window=0 clear=60 draw=5 auto=0 mode=0"},
+      {"--draw-mode changing",
+       {"--root", "--draw-mode", "lines", "--draw-mode", "changing"},
+       "saver=1 window=0 clear=60 draw=0 auto=0 mode=0"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    const ParseResult r = parse(c.args, &o);
+    EXPECT_TRUE(r.ok) << c.name << ": " << r.error;
+    EXPECT_EQ(saver(o), c.want) << c.name;
+  }
+}
+
+TEST(Options, BadScreensaverOptionsGetOneLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string error;  // without the closing "(try 'quorvane --help')"
+  };
+  const std::string id_want = ": an X window id, in hex (0x...) or decimal";
+  const Case cases[] = {
+      {"--window-id 0", {"--window-id", "0"}, "invalid value '0' for --window-id" + id_want},
+      {"--window-id past the 29 bits of an X id",
+       {"--window-id", "0x20000000"},
+       "invalid value '0x20000000' for --window-id" + id_want},
+      {"--window-id far too large",
+       {"--window-id", "99999999999999999999999"},
+       "invalid value '99999999999999999999999' for --window-id" + id_want},
+      {"--window-id negative",
+       {"--window-id", "-5"},
+       "invalid value '-5' for --window-id" + id_want},
+      {"--window-id with a blank",
+       {"--window-id", " 5"},
+       "invalid value ' 5' for --window-id" + id_want},
+      {"--window-id 0x alone",
+       {"--window-id", "0x"},
+       "invalid value '0x' for --window-id" + id_want},
+      {"--window-id with trailing text",
+       {"--window-id", "12ab"},
+       "invalid value '12ab' for --window-id" + id_want},
+      {"-window-id without its value", {"-window-id"}, "option '--window-id' needs a value"},
+      {"--root given a value", {"--root=1"}, "option '--root' takes no value"},
+      {"--clear-every past a day",
+       {"--root", "--clear-every", "86401"},
+       "invalid value '86401' for --clear-every: a number of seconds from 0 (never) to 86400"},
+      {"--draw-mode 6",
+       {"--root", "--draw-mode", "6"},
+       "invalid value '6' for --draw-mode: changing, lines, circles, arcs, discs, ellipses, or 1 "
+       "to 5"},
+      {"--clear-every without screensaver mode",
+       {"--clear-every", "5"},
+       "option '--clear-every' is for screensaver mode (with --root or --window-id)"},
+      {"--auto without screensaver mode",
+       {"--auto"},
+       "option '--auto' is for screensaver mode (with --root or --window-id)"},
+      {"--fullscreen in screensaver mode",
+       {"--root", "-f"},
+       "option '--fullscreen' is for the program's own window, not for screensaver mode"},
+      {"--window in screensaver mode",
+       {"--window", "800x600", "--window-id", "7"},
+       "option '--window' is for the program's own window, not for screensaver mode"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    const ParseResult r = parse(c.args, &o);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.error, "quorvane: " + c.error + " (try 'quorvane --help')") << c.name;
+  }
+}
+
+// The daemon's XSCREENSAVER_WINDOW: the window to draw in, none (the root window), or no id.
+TEST(Options, TheDaemonsWindowFromItsEnvironment) {
+  unsigned long id = 99;
+  std::string why;
+  EXPECT_TRUE(sdl::saver_window_from_env(nullptr, &id, &why));
+  EXPECT_EQ(id, 0UL) << "unset: the root window";
+  EXPECT_TRUE(sdl::saver_window_from_env("", &id, &why));
+  EXPECT_EQ(id, 0UL) << "empty: the root window";
+  EXPECT_TRUE(sdl::saver_window_from_env("0x400008", &id, &why));
+  EXPECT_EQ(id, 0x400008UL);
+  EXPECT_FALSE(sdl::saver_window_from_env("window", &id, &why));
+  EXPECT_EQ(why, "XSCREENSAVER_WINDOW does not hold a window id");
 }
 
 // --keys takes exactly the characters that some key, with some modifiers, gives in the window.

@@ -100,7 +100,7 @@ void draw_step(EffectState& s) {
   if (wrap(std::abs(int{s.qy})) > cy) s.qy = 0;
 }
 
-void frame_step(EffectState& s) {
+void walk_frame(EffectState& s) {
   s.count = static_cast<uint16_t>(s.count + 1);
   if (s.automode == 1) automatic_step(s);
   if (s.dmode != 0) draw_step(s);
@@ -109,6 +109,10 @@ void frame_step(EffectState& s) {
     setvisualpage(s.tpage);
     setactivepage(s.tpage);
   }
+}
+
+void frame_step(EffectState& s) {
+  walk_frame(s);
   if (kbhit()) {
     s.choice = static_cast<int16_t>(toupper(getch()));
     run_command(s, s.choice);

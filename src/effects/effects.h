@@ -48,6 +48,9 @@ void animate();
 void start_loop(EffectState& s);
 // One frame: count, automatic mode, one step of the walk, the page switch, one key.
 void frame_step(EffectState& s);
+// The frame without its key: count, automatic mode, one step of the walk, the page switch. The
+// screensaver runs these and takes its keys itself.
+void walk_frame(EffectState& s);
 // One step of the walk: the step, the colour chance, the four mirror images, the advance.
 void draw_step(EffectState& s);
 

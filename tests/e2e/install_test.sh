@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The install rules: `cmake --install` of a built tree into a staging directory puts exactly the
 # program, its manual page, desktop entry, icons, metadata, licence and font acknowledgement
-# where a distribution looks for them, below the prefix it is given.
+# where a distribution looks for them, below the prefix it is given, and the screensaver's hack
+# (a relative link to the program) and settings file where the screensaver daemon looks.
 #
 #   bash install_test.sh BUILD_DIR
 set -euo pipefail
@@ -30,6 +31,7 @@ $prefix/share/icons/hicolor/48x48/apps/quorvane.png
 $prefix/share/icons/hicolor/64x64/apps/quorvane.png
 $prefix/share/man/man6/quorvane.6
 $prefix/share/metainfo/org.quorvane.quorvane.metainfo.xml
+$prefix/share/xscreensaver/config/quorvane.xml
 WANT
   )
   got=$(cd "$STAGE" && find . -type f | sed 's/^\.//' | LC_ALL=C sort)
@@ -40,6 +42,11 @@ WANT
   fi
   if [ ! -x "$STAGE$prefix/games/quorvane" ]; then
     echo "FAIL: $prefix/games/quorvane is not executable" >&2
+    failures=$((failures + 1))
+  fi
+  hack="$STAGE$prefix/libexec/xscreensaver/quorvane"
+  if [ "$(readlink "$hack" || true)" != ../../games/quorvane ] || [ ! -x "$hack" ]; then
+    echo "FAIL: $prefix/libexec/xscreensaver/quorvane is no relative link to the program" >&2
     failures=$((failures + 1))
   fi
 done

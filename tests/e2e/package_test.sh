@@ -48,10 +48,16 @@ share="$ROOT/usr/share"
 for f in usr/games/quorvane usr/share/man/man6/quorvane.6.gz \
   usr/share/applications/org.quorvane.quorvane.desktop \
   usr/share/bash-completion/completions/quorvane usr/share/metainfo/org.quorvane.quorvane.metainfo.xml \
-  usr/share/doc/quorvane/copyright usr/share/doc/quorvane/FONTS; do
+  usr/share/doc/quorvane/copyright usr/share/doc/quorvane/FONTS \
+  usr/share/xscreensaver/config/quorvane.xml; do
   [ -s "$ROOT/$f" ] || fail "missing: /$f"
 done
 [ -x "$ROOT/usr/games/quorvane" ] || fail "the binary is not executable"
+
+log "the screensaver hack: a relative link to the program, and Enhances: xscreensaver"
+[ "$(readlink "$ROOT/usr/libexec/xscreensaver/quorvane" || true)" = ../../games/quorvane ] ||
+  fail "/usr/libexec/xscreensaver/quorvane is no relative link to /usr/games/quorvane"
+[ "$(dpkg-deb -f "$deb" Enhances)" = xscreensaver ] || fail "the package enhances no xscreensaver"
 for size in 16 32 48 64 128 256; do
   png="$share/icons/hicolor/${size}x${size}/apps/quorvane.png"
   got=$(identify -format '%m %wx%h' "$png" 2>/dev/null || echo missing)

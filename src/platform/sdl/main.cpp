@@ -1,5 +1,6 @@
 // The window build's entry point: reads the command line (options.h), installs the SDL2 backend
-// and runs the program. With no arguments the program runs as it always has; --help and
+// and runs the program, or runs the screensaver in a window it is given (saver_entry.h). With no
+// arguments the program runs as it always has; --help and
 // --version answer and exit 0; a bad option or value is a usage error (status 2), reported
 // before any window or terminal change.
 
@@ -17,6 +18,7 @@
 #include "platform/core/entry.h"
 #include "platform/core/services.h"
 #include "platform/sdl/options.h"
+#include "platform/sdl/saver_entry.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quorvane_version.h"
 #include "shell/shell.h"
@@ -71,6 +73,17 @@ constexpr const char* kUsage =
     "  -h, --help          show this help and exit\n"
     "      --version       show the version and exit\n"
     "\n"
+    "Screensaver mode: nothing is asked or printed, no key is read, and a\n"
+    "termination signal ends it.\n"
+    "      --root          draw into the screensaver daemon's window\n"
+    "                      (XSCREENSAVER_WINDOW), else into the whole screen\n"
+    "      --window-id ID  draw into the X window ID (hex 0x... or decimal)\n"
+    "      --clear-every S clear the screen every S seconds (default 60; 0 never)\n"
+    "      --draw-mode M   changing (the default), lines, circles, arcs, discs or\n"
+    "                      ellipses (or 1 to 5)\n"
+    "      --auto          automatic mode, with its flashing palette\n"
+    "  --mode, --seed and --keys work there too.\n"
+    "\n"
     "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
     "as a PNG in the pictures folder (XDG_PICTURES_DIR, else the home folder).\n"
     "\n"
@@ -121,6 +134,7 @@ int main(int argc, char** argv) {
   if (options.version) {
     return answer((std::string(qv::kProgramName) + " " + qv::kVersion + "\n").c_str());
   }
+  if (options.saver) return qv::sdl::run_saver(options);
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));
   return qv::run_program(qv::main, show_error_where_no_terminal);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/sdl/window_id.h"
+
 namespace qv::sdl {
 namespace {
 
@@ -55,6 +57,7 @@ bool check_mode(std::string_view value, Options* out, std::string* want) {
 
 bool check_fullscreen(std::string_view, Options* out, std::string*) {
   out->fullscreen = true;
+  out->window_only = "--fullscreen";
   return true;
 }
 
@@ -69,6 +72,7 @@ bool check_window(std::string_view value, Options* out, std::string* want) {
   }
   out->window_width = static_cast<int>(w);
   out->window_height = static_cast<int>(h);
+  out->window_only = "--window";
   return true;
 }
 
@@ -94,14 +98,82 @@ bool check_keys(std::string_view value, Options* out, std::string* want) {
   return true;
 }
 
+bool check_root(std::string_view, Options* out, std::string*) {
+  out->saver = true;
+  return true;
+}
+
+bool check_window_id(std::string_view value, Options* out, std::string* want) {
+  if (!parse_window_id(std::string(value).c_str(), &out->window_id)) {
+    *want = "an X window id, in hex (0x...) or decimal";
+    return false;
+  }
+  out->saver = true;
+  return true;
+}
+
+// The longest clear interval: a day.
+constexpr uint64_t kLongestClear = 86400;
+
+bool check_clear_every(std::string_view value, Options* out, std::string* want) {
+  uint64_t n = 0;
+  if (!whole_number(value, 0, kLongestClear, &n)) {
+    *want = "a number of seconds from 0 (never) to 86400";
+    return false;
+  }
+  out->clear_every = static_cast<long>(n);
+  out->saver_only = "--clear-every";
+  return true;
+}
+
+bool check_draw_mode(std::string_view value, Options* out, std::string* want) {
+  struct Name {
+    const char* name;
+    int mode;
+  };
+  static constexpr Name kNames[] = {
+      {"changing", 0}, {"lines", 1}, {"circles", 2}, {"arcs", 3}, {"discs", 4}, {"ellipses", 5},
+      {"1", 1},        {"2", 2},     {"3", 3},       {"4", 4},    {"5", 5},
+  };
+  for (const Name& n : kNames) {
+    if (value == n.name) {
+      out->draw_mode = n.mode;
+      out->saver_only = "--draw-mode";
+      return true;
+    }
+  }
+  *want = "changing, lines, circles, arcs, discs, ellipses, or 1 to 5";
+  return false;
+}
+
+bool check_auto(std::string_view, Options* out, std::string*) {
+  out->automatic = true;
+  out->saver_only = "--auto";
+  return true;
+}
+
 // The options, one row each; --help lists them in main.cpp's usage text. A new option is a row
 // here, a field in Options and a line in the usage text.
 constexpr Row kRows[] = {
-    {"help", 'h', false, check_help},    {"version", 0, false, check_version},
-    {"mode", 'm', true, check_mode},     {"fullscreen", 'f', false, check_fullscreen},
-    {"window", 'w', true, check_window}, {"seed", 's', true, check_seed},
+    {"help", 'h', false, check_help},
+    {"version", 0, false, check_version},
+    {"mode", 'm', true, check_mode},
+    {"fullscreen", 'f', false, check_fullscreen},
+    {"window", 'w', true, check_window},
+    {"seed", 's', true, check_seed},
     {"keys", 'k', true, check_keys},
+    // Screensaver mode.
+    {"root", 0, false, check_root},
+    {"window-id", 0, true, check_window_id},
+    {"clear-every", 0, true, check_clear_every},
+    {"draw-mode", 0, true, check_draw_mode},
+    {"auto", 0, false, check_auto},
 };
+
+// The screensaver's daemons write these two with one dash, as their older hacks read them.
+bool one_dash_form(const std::string& arg) {
+  return arg == "-root" || arg == "-window-id" || arg.rfind("-window-id=", 0) == 0;
+}
 
 const Row* find_long(std::string_view name) {
   for (const Row& r : kRows) {
@@ -154,7 +226,8 @@ ParseResult parse_options(int argc, const char* const* argv, Options* out) {
   int given = 0;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    std::string arg = argv[i];
+    if (!options_end && one_dash_form(arg)) arg.insert(0, "-");
     if (options_end || arg.size() < 2 || arg[0] != '-') {
       return failure("unexpected argument '" + shown(arg) + "'");
     }
@@ -202,6 +275,14 @@ ParseResult parse_options(int argc, const char* const* argv, Options* out) {
     if (++given > 1 && (out->help || out->version)) {
       return failure("unexpected argument '" + shown(arg) + "'");
     }
+  }
+  if (!out->saver && !out->saver_only.empty()) {
+    return failure("option '" + out->saver_only +
+                   "' is for screensaver mode (with --root or --window-id)");
+  }
+  if (out->saver && !out->window_only.empty()) {
+    return failure("option '" + out->window_only + "' is for the program's own window, not " +
+                   "for screensaver mode");
   }
   return {};
 }

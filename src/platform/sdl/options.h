@@ -26,6 +26,21 @@ struct Options {
   uint32_t seed = 0;
   // Keystrokes typed at start, one character each.
   std::string keys;
+
+  // Screensaver mode (--root or --window-id): the picture drawn into a window it is given.
+  bool saver = false;
+  // The window named by --window-id; 0 with --root alone: the daemon's XSCREENSAVER_WINDOW, or
+  // else the screen's root window.
+  unsigned long window_id = 0;
+  // The screensaver's clear interval in seconds (0 never), its draw mode (1 to 5 as the keys
+  // choose; 0 changes it now and then) and automatic mode with its flashing palette.
+  long clear_every = 60;
+  int draw_mode = 0;
+  bool automatic = false;
+  // The last option given that is for screensaver mode alone, and the last that is for the
+  // window alone (empty: none), for the line that says they do not go together.
+  std::string saver_only;
+  std::string window_only;
 };
 
 // The result of reading a command line: on failure `error` is the line for standard error

@@ -1,0 +1,39 @@
+// The screensaver's run: its settings from the options, its window, its backend.
+
+#include "platform/sdl/saver_entry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/entry.h"
+#include "platform/sdl/foreign_window.h"
+#include "platform/sdl/window_id.h"
+#include "quorvane_version.h"
+#include "shell/saver.h"
+
+namespace qv::sdl {
+
+int run_saver(const Options& options) {
+  SaverSettings settings;
+  // The display modes as the display question numbers them; VGA 640 x 480 unless chosen.
+  constexpr int16_t kModes[4][2] = {{VGA, VGAHI}, {EGA, EGAHI}, {VGA, VGAMED}, {VGA, VGAHI}};
+  settings.driver = kModes[options.mode][0];
+  settings.mode = kModes[options.mode][1];
+  settings.clear_every = options.clear_every;
+  settings.draw_mode = static_cast<int16_t>(options.draw_mode);
+  settings.automatic = options.automatic;
+  unsigned long window = options.window_id;
+  if (window == 0) {
+    std::string why;
+    if (!saver_window_from_env(std::getenv("XSCREENSAVER_WINDOW"), &window, &why)) {
+      std::fprintf(stderr, "%s: %s\n", kProgramName, why.c_str());
+      return 1;
+    }
+  }
+  saver_settings = settings;
+  install_backend(make_foreign_window_backend(window, options));
+  return run_program(saver_main);
+}
+
+}  // namespace qv::sdl

@@ -1,0 +1,263 @@
+#!/usr/bin/env bash
+# Screensaver mode: the real program drawing into a window of another client, as a screensaver
+# daemon gives it one. --window-id draws the walk inside it, mirror-symmetric, crisp, at 4:3
+# between black bars as the window's size changes, prints nothing and ends at once on SIGTERM;
+# the same through XSCREENSAVER_WINDOW; --root on a bare screen; a window covered, unmapped,
+# destroyed; the X connection lost; and the real daemon, xscreensaver, running it as its hack.
+source "$(dirname "$0")/lib.sh"
+
+skip_unless_tools cc xmllint python3
+cc -o "$WORK/saver_window" "$E2E_DIR/saver_window.c" -lX11
+
+log "the settings file: well-formed, in the form of the daemon's own hacks' files"
+config="$E2E_DIR/../../data/quorvane.xml"
+hack_configs=/usr/share/xscreensaver/config
+xmllint --noout "$config" || fail "the settings file is not well-formed XML"
+if [ -d "$hack_configs" ]; then
+  if python3 "$E2E_DIR/saver_config.py" "$config" "$hack_configs" >"$WORK/config-args"; then
+    log "every command line the settings dialog can make is one the program takes"
+    # Without a display graphics cannot start (status 1); an option it does not take is 2.
+    while IFS= read -r args; do
+      eval "set -- $args"
+      status=0
+      env -u DISPLAY "$BIN" "$@" >/dev/null 2>&1 </dev/null || status=$?
+      [ "$status" = 1 ] || fail "the settings dialog's '$args': status $status, want 1"
+    done <"$WORK/config-args"
+  else
+    fail "the settings file: $(cat "$WORK/config-args")"
+  fi
+else
+  echo "skipped: no hack settings files in $hack_configs to compare with (xscreensaver-data)"
+fi
+
+start_xvfb
+
+# Starts the window client with a window of W x H and sets WIN to the window's id.
+start_window() {
+  coproc WINDOW { "$WORK/saver_window" "$1" "$2" 2>>"$WORK/window.err"; }
+  HELPER_PIDS+=("$WINDOW_PID")
+  read -r -t 10 WIN <&"${WINDOW[0]}" || {
+    echo "the window client did not start" >&2
+    exit 1
+  }
+}
+
+# Has the window client do COMMAND (see saver_window.c) and waits until the server has.
+window_do() {
+  local answer
+  echo "$*" >&"${WINDOW[1]}"
+  answer=""
+  read -r -t 10 answer <&"${WINDOW[0]}" || true
+  [ "$answer" = ok ] || fail "the window client did not do '$*'"
+}
+
+stop_window() {
+  eval "exec ${WINDOW[1]}>&-"
+  wait "$WINDOW_PID" 2>/dev/null || true
+}
+
+# Starts the screensaver with these arguments; VAR=value words first set its environment.
+# Nothing reads its standard input. With job control on, the shell does not start it with
+# SIGINT ignored, as it starts background commands of a script, so SIGINT reaches it as it
+# does from a daemon.
+start_saver() {
+  local settings=()
+  while [ $# -gt 0 ] && [[ $1 == *=* ]]; do
+    settings+=("$1")
+    shift
+  done
+  set -m
+  env "${settings[@]}" "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
+  PROG_PID=$!
+  set +m
+}
+
+# A screensaver prints nothing, on either stream.
+expect_silent() {
+  if [ -s "$WORK/out" ] || [ -s "$WORK/err" ]; then
+    fail "$1: the screensaver printed something"
+    cat "$WORK/out" "$WORK/err" >&2
+  fi
+}
+
+# Waits up to 5 s for the window to show some of the walk; leaves the capture in NAME.png.
+wait_drawn() {
+  local name=$1 window=$2
+  for _ in $(seq 25); do
+    import -window "$window" "$WORK/$name.png"
+    [ "$(lit_pixels "$WORK/$name.png")" -gt 40000 ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# The walk of 2000 frames of lines (L is no command) and then a frozen picture (space), from a
+# fixed seed, so that the picture holds still for the checks.
+frozen_walk=(--seed 7 --draw-mode lines --keys "$(printf 'L%.0s' $(seq 2000)) ")
+
+log "--window-id: the walk inside the window, still once frozen"
+start_window 1280 960
+start_saver --window-id "$WIN" "${frozen_walk[@]}"
+W=$WIN
+wait_drawn drawn "$WIN" || fail "--window-id: nothing drawn in the window"
+wait_still walk || fail "--window-id: the frozen picture still changes"
+
+log "the picture is exactly mirror-symmetric about the centre (319, 239), and crisp"
+convert "$WORK/walk.png" -sample 640x480! -crop 639x479+0+0 +repage "$WORK/picture.png"
+convert "$WORK/picture.png" -flop "$WORK/flop.png"
+convert "$WORK/picture.png" -flip "$WORK/flip.png"
+across=$(differing_pixels "$WORK/picture.png" "$WORK/flop.png")
+down=$(differing_pixels "$WORK/picture.png" "$WORK/flip.png")
+echo "pixels unlike their mirror image: $across left-right, $down top-bottom"
+[ "$across" -eq 0 ] || fail "not symmetric left to right: $across pixels differ"
+[ "$down" -eq 0 ] || fail "not symmetric top to bottom: $down pixels differ"
+convert "$WORK/walk.png" -sample 640x480! -scale 1280x960! "$WORK/blocks.png"
+blur=$(differing_pixels "$WORK/walk.png" "$WORK/blocks.png")
+[ "$blur" -eq 0 ] || fail "$blur window pixels are not whole copies of a picture pixel"
+
+log "the window's new size: the picture follows it at 4:3 between black bars"
+# The case's size, then the picture's: its width, height and top left corner.
+for size in "1200 600 800 600 200 0" "600 900 600 450 0 225"; do
+  read -r w h pw ph px py <<<"$size"
+  window_do resize "$w" "$h"
+  wait_still "size-${w}x$h" || fail "${w}x$h: the picture does not hold still"
+  expect_letterbox "size-${w}x$h" "$w" "$h" "$pw" "$ph" "$px" "$py"
+done
+
+log "covered whole, then uncovered: the picture is back"
+window_do resize 800 600
+wait_still before-cover || fail "800x600: the picture does not hold still"
+window_do cover
+sleep 0.5
+window_do uncover
+wait_shows after-cover before-cover || fail "the picture did not come back after the cover"
+log "unmapped, then mapped: the picture is back"
+window_do unmap
+sleep 0.5
+window_do map
+wait_shows after-map before-cover || fail "the picture did not come back after the map"
+
+log "SIGTERM ends it at once: status 0, nothing printed"
+kill -TERM "$PROG_PID"
+wait_program 1
+expect_status "SIGTERM" 0
+expect_silent "--window-id"
+stop_window
+
+log "XSCREENSAVER_WINDOW with --root (and with -root): the walk in that window, at 4:3"
+# A daemon's window of 800 x 500: the picture is 666 x 500 with bars left and right.
+for root_flag in --root -root; do
+  start_window 800 500
+  start_saver XSCREENSAVER_WINDOW="$WIN" "$root_flag"
+  W=$WIN
+  wait_drawn env "$WIN" || fail "$root_flag: nothing drawn in XSCREENSAVER_WINDOW's window"
+  expect_letterbox env 800 500 666 500 67 0
+  root_lit=$(import -window root "$WORK/root.png" && convert "$WORK/root.png" -crop 400x400+880+600 \
+    +repage - | lit_pixels -)
+  [ "$root_lit" -eq 0 ] || fail "$root_flag: drawn outside XSCREENSAVER_WINDOW's window"
+  kill -INT "$PROG_PID"
+  wait_program 1
+  expect_status "$root_flag, SIGINT" 0
+  expect_silent "$root_flag"
+  stop_window
+done
+
+log "--root on a bare screen: the walk on the whole screen, 1280 x 960 between bars"
+start_saver --root --mode vga350
+W=root
+wait_drawn screen root || fail "--root: nothing drawn on the screen"
+expect_letterbox screen 1280 1024 1280 960 0 32
+kill -HUP "$PROG_PID"
+wait_program 1
+expect_status "--root, SIGHUP" 0
+expect_silent "--root"
+
+log "the window destroyed under it: status 0 within a second, nothing printed"
+start_window 640 480
+start_saver -window-id "$((WIN))"
+wait_drawn doomed "$WIN" || fail "-window-id in decimal: nothing drawn"
+window_do destroy
+wait_program 1
+expect_status "the window destroyed" 0
+expect_silent "the window destroyed"
+stop_window
+
+log "no such window: one line and status 1"
+start_saver --window-id 0x1fffff0
+wait_program 5
+expect_status "no such window" 1
+[ "$(cat "$WORK/out" "$WORK/err" | wc -l)" = 1 ] || fail "no such window: want one line"
+
+log "the real daemon: xscreensaver, activated, runs it as its hack on the whole screen"
+# The daemon runs no hack as root: as root, the test runs it as a user of its own.
+daemon_user=""
+if ! command -v xscreensaver >/dev/null || ! command -v xscreensaver-command >/dev/null; then
+  echo "skipped: xscreensaver is not installed"
+elif [ "$(id -u)" = 0 ] && ! id quorvane-e2e >/dev/null 2>&1 &&
+  ! useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+    quorvane-e2e; then
+  echo "skipped: running as root, and no user could be made to run the daemon as"
+else
+  run_as=()
+  if [ "$(id -u)" = 0 ]; then
+    daemon_user=quorvane-e2e
+    run_as=(runuser -u "$daemon_user" --)
+  fi
+  home="$WORK/daemon-home"
+  mkdir "$home"
+  cp "$BIN" "$home/quorvane"
+  printf '%s\n' "mode: one" "selected: 0" "timeout: 1:00:00" "lock: False" "fade: False" \
+    "unfade: False" "splash: False" "dpmsEnabled: False" "captureStderr: False" \
+    "programs: \"Quorvane\" $home/quorvane --root \\n" >"$home/.xscreensaver"
+  if [ -n "$daemon_user" ]; then
+    chmod 755 "$WORK"
+    chown -R "$daemon_user" "$home"
+  fi
+  as_daemon_user() { "${run_as[@]}" env HOME="$home" DISPLAY="$DISPLAY" "$@"; }
+  as_daemon_user xscreensaver -no-splash >"$WORK/daemon.out" 2>"$WORK/daemon.err" &
+  HELPER_PIDS+=("$!")
+  for _ in $(seq 50); do
+    as_daemon_user xscreensaver-command -version >/dev/null 2>&1 && break
+    sleep 0.2
+  done
+  as_daemon_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate"
+  hack=""
+  for _ in $(seq 50); do
+    hack=$(pgrep -f -x "$home/quorvane --root" | head -n 1 || true)
+    [ -n "$hack" ] && break
+    sleep 0.2
+  done
+  if [ -z "$hack" ]; then
+    fail "the daemon did not start the hack"
+    cat "$WORK/daemon.err" >&2
+  else
+    given=$(tr '\0' '\n' <"/proc/$hack/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
+    [ -n "$given" ] || fail "the daemon gave the hack no XSCREENSAVER_WINDOW"
+    wait_drawn daemon root || fail "the daemon's screen does not show the walk"
+    expect_letterbox daemon 1280 1024 1280 960 0 32
+    as_daemon_user xscreensaver-command -deactivate >/dev/null ||
+      fail "xscreensaver-command -deactivate"
+    for _ in $(seq 50); do
+      state=$(awk '{print $3}' "/proc/$hack/stat" 2>/dev/null || true)
+      { [ -z "$state" ] || [ "$state" = Z ]; } && break
+      sleep 0.1
+    done
+    { [ -z "$state" ] || [ "$state" = Z ]; } || fail "-deactivate did not end the hack"
+  fi
+  grep -q '^quorvane' "$WORK/daemon.out" "$WORK/daemon.err" &&
+    fail "the hack printed: $(grep -h '^quorvane' "$WORK/daemon.out" "$WORK/daemon.err")"
+  as_daemon_user xscreensaver-command -exit >/dev/null 2>&1 || true
+fi
+
+log "the X connection lost: status 1 and one line"
+start_window 640 480
+start_saver --window-id "$WIN"
+wait_drawn lost "$WIN" || fail "nothing drawn before the server goes"
+stop_xvfb
+wait_program 2
+expect_status "the connection lost" 1
+{ [ "$(wc -l <"$WORK/err")" = 1 ] && [ ! -s "$WORK/out" ]; } ||
+  fail "the connection lost: want one line on stderr, got: $(cat "$WORK/out" "$WORK/err")"
+HELPER_PIDS=()
+
+finish
