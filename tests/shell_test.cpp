@@ -281,5 +281,20 @@ TEST_F(ShellTest, EscTypedWaitsBehindTheKeysBeforeIt) {
   EXPECT_GT(headless::now_ns(), 1'000'000'000) << "the wipe ran first";
 }
 
+// J held down for ten seconds, far past the queue's 15 keys, then Esc: the Esc takes the place
+// of the newest queued J, and the run ends with the parting text once the wipes before it are
+// done, rather than never.
+TEST_F(ShellTest, EscTypedIntoAFullQueueIsNeverLost) {
+  hl->user_type_at(kSecond, "1");
+  for (int64_t t = kSecond; t < 11 * kSecond; t += kSecond / 30) hl->user_type_at(t, "j");
+  const int64_t esc_at = 11 * kSecond;
+  hl->user_press_at(esc_at, key_char(27));
+  hl->time_limit_ns = esc_at + 60 * kSecond;
+  const TextRun run = with_text_screen("3\n", [] { qv::main(); });
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, kMenu + kParting);
+  EXPECT_GT(headless::now_ns(), esc_at + 13 * kSecond) << "the queued wipes ran first";
+}
+
 }  // namespace
 }  // namespace qv::test

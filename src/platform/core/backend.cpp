@@ -9,6 +9,7 @@
 #include "platform/core/emulated_time.h"
 #include "platform/core/pacer.h"
 #include "platform/core/services.h"
+#include "platform/core/speaker.h"
 #include "platform/core/stats.h"
 #include "platform/raster/raster.h"
 
@@ -27,6 +28,18 @@ bool KeyQueue::push(Keystroke k) {
   keys_[(head_ + count_) % kCapacity] = k;
   ++count_;
   return true;
+}
+
+void KeyQueue::type(Keystroke k) {
+  if (push(k)) return;
+  dropped_ = true;
+  if (k == kEsc) keys_[(head_ + count_ - 1) % kCapacity] = k;
+}
+
+bool KeyQueue::take_dropped() {
+  const bool dropped = dropped_;
+  dropped_ = false;
+  return dropped;
 }
 
 int KeyQueue::take() {
@@ -49,6 +62,7 @@ void KeyQueue::clear() {
   head_ = 0;
   count_ = 0;
   pending_scan_ = false;
+  dropped_ = false;
 }
 
 KeyQueue& keyboard() {
@@ -88,6 +102,7 @@ void platform_reset() {
   raster::reset();
   emu::reset();
   pacer::reset();
+  speaker::reset();
   g_keys.clear();
   reset_console_services();
 }

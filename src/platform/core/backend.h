@@ -26,10 +26,18 @@ constexpr Keystroke key_extended(uint8_t scan) {
   return static_cast<Keystroke>(scan << 8);
 }
 
-// The keyboard's type-ahead queue: 15 keystrokes; a keystroke that finds it full is dropped.
+// The keyboard's type-ahead queue: 15 keystrokes, as the PC's keyboard buffer holds.
 class KeyQueue {
  public:
   static constexpr int kCapacity = 15;
+  static constexpr Keystroke kEsc = key_char(27);
+  // A keystroke as the user typed it. One that finds the queue full is dropped, and the drop is
+  // noted for the warning tone; but an Esc takes the place of the newest queued keystroke, so
+  // that the way out is never lost: it is carried out once the keys before it are.
+  void type(Keystroke k);
+  // Whether a typed keystroke was dropped (or pushed out by an Esc) since the last call.
+  bool take_dropped();
+  // Straight in, or false when the queue is full: how a test's scripted keys wait for room.
   bool push(Keystroke k);
   bool empty() const { return count_ == 0 && !pending_scan_; }
   // getch's view: a character, or 0 followed by the scan code at the next call.
@@ -43,6 +51,7 @@ class KeyQueue {
   int count_ = 0;
   bool pending_scan_ = false;
   uint8_t scan_ = 0;
+  bool dropped_ = false;
 };
 
 // A rectangle of a frame: columns x .. x + w - 1 of rows y .. y + h - 1.

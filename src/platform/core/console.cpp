@@ -19,6 +19,7 @@
 #include "platform/core/emulated_time.h"
 #include "platform/core/generator.h"
 #include "platform/core/services.h"
+#include "platform/core/speaker.h"
 #include "platform/core/stats.h"
 #include "platform/raster/raster.h"
 
@@ -234,11 +235,11 @@ int toupper(int ch) {
 // ---- Tone and time ----------------------------------------------------------------------------
 
 void sound(unsigned frequency) {
-  backend().tone(frequency);
+  speaker::program_tone(frequency);
 }
 
 void nosound() {
-  backend().tone(0);
+  speaker::program_tone(0);
 }
 
 // Charged a refresh at a time, so that the window is presented and its events handled while a

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/core/backend.h"
 #include "platform/core/emulated_time.h"
+#include "platform/core/speaker.h"
 #include "platform/core/stats.h"
 #include "platform/raster/raster.h"
 
@@ -53,12 +54,14 @@ void reset() {
 // Sleeps until real time has caught up with emulated time, then shows the picture of this
 // moment and takes in the events that came meanwhile, so that a picture is never shown early
 // and a key waits at most one refresh. While the program only waits for a key (the help
-// window, a frozen picture, getch), it sleeps instead until an event comes. A quit request from
+// window, a frozen picture, getch), it sleeps instead until an event comes, unless the warning
+// for a dropped keystroke sounds: that is timed refresh by refresh. A quit request from
 // outside ends the program from here, whatever it is doing, within a refresh.
 void at_refresh() {
   Backend& b = backend();
   const int64_t emu_now = emu::now_ns;
-  const bool waiting = only_waited(emu_now) && keyboard().empty() && !raster::picture_changed();
+  const bool waiting = only_waited(emu_now) && keyboard().empty() && !raster::picture_changed() &&
+                       !speaker::warning_sounding();
   g_last_refresh = emu_now;
   emu::waited_ns = 0;
 
@@ -82,6 +85,7 @@ void at_refresh() {
     g_emu_base = emu_now;
   }
 
+  speaker::at_refresh();
   if (raster::state().open && raster::picture_changed()) {
     Frame f;
     if (raster::visual_frame(&f)) {
@@ -91,6 +95,7 @@ void at_refresh() {
     raster::presented();
   }
   b.pump(keyboard());
+  if (keyboard().take_dropped()) speaker::key_dropped();
   if (b.take_quit_request()) throw QuitRequest{};
 }
 

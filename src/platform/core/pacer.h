@@ -1,7 +1,8 @@
 // pacer.h: the pacer, which keeps emulated time from running ahead of real time. At every
 // display refresh of emulated time it sleeps until real time has caught up, asks the rasteriser
 // whether the picture changed and, if it did, presents what changed; then it takes in the
-// backend's events and turns a quit request from outside into QuitRequest. Installed as the
+// backend's events, sounds the warning for a keystroke that found the queue full (speaker.h),
+// and turns a quit request from outside into QuitRequest. Installed as the
 // refresh handler of emulated time when a backend is installed. Platform-internal.
 #pragma once
 

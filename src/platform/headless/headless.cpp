@@ -19,11 +19,19 @@ void Headless::type(std::string_view chars) {
 }
 
 void Headless::press_at(int64_t at_ns, Keystroke k) {
-  scripted_.emplace(at_ns, k);
+  scripted_.emplace(at_ns, Scripted{k, false});
 }
 
 void Headless::type_at(int64_t at_ns, std::string_view chars) {
   for (char ch : chars) press_at(at_ns, key_char(static_cast<uint8_t>(ch)));
+}
+
+void Headless::user_press_at(int64_t at_ns, Keystroke k) {
+  scripted_.emplace(at_ns, Scripted{k, true});
+}
+
+void Headless::user_type_at(int64_t at_ns, std::string_view chars) {
+  for (char ch : chars) user_press_at(at_ns, key_char(static_cast<uint8_t>(ch)));
 }
 
 // Without a display nothing can be opened, as with the real window.
@@ -50,8 +58,8 @@ void Headless::present(const Frame& frame) {
   if (on_present) on_present(frame);
 }
 
-// Scripted keys wait while the queue is full rather than being dropped, so that a test can
-// script any number of them.
+// Scripted keys wait while the queue is full rather than being dropped, and the keys after a
+// waiting one wait behind it; keys typed as by a user go in as the window's do.
 void Headless::pump(KeyQueue& keys) {
   ++pumps;
   if (emu::now_ns > time_limit_ns) {
@@ -60,7 +68,12 @@ void Headless::pump(KeyQueue& keys) {
         "a key the test never sends, or runs without end");
   }
   while (!scripted_.empty() && scripted_.begin()->first <= emu::now_ns) {
-    if (!keys.push(scripted_.begin()->second)) break;
+    const Scripted& s = scripted_.begin()->second;
+    if (s.by_user) {
+      keys.type(s.key);
+    } else if (!keys.push(s.key)) {
+      break;
+    }
     scripted_.erase(scripted_.begin());
   }
 }

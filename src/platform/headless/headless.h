@@ -40,9 +40,14 @@ class Headless : public Backend {
   // Keys straight into the keyboard queue, as if typed before the next poll.
   void press(Keystroke k);
   void type(std::string_view chars);
-  // Keys delivered at the first refresh at or after an emulated time.
+  // Keys delivered at the first refresh at or after an emulated time. While the queue is full
+  // they wait for room, so that a test can script any number of them.
   void press_at(int64_t at_ns, Keystroke k);
   void type_at(int64_t at_ns, std::string_view chars);
+  // The same, typed as a user types: a key that finds the queue full is dropped (or, for Esc,
+  // takes the newest key's place), and the warning sounds.
+  void user_press_at(int64_t at_ns, Keystroke k);
+  void user_type_at(int64_t at_ns, std::string_view chars);
 
   // What the test observes.
   bool is_open = false;
@@ -72,7 +77,11 @@ class Headless : public Backend {
   long clock_seconds() override;
 
  private:
-  std::multimap<int64_t, Keystroke> scripted_;
+  struct Scripted {
+    Keystroke key;
+    bool by_user;  // dropped when the queue is full, rather than waiting
+  };
+  std::multimap<int64_t, Scripted> scripted_;
 };
 
 // Resets every platform service and installs a fresh headless backend.

@@ -179,8 +179,7 @@ class SdlBackend : public Backend {
       reader_.flush(typed_);
       // The keys given at start go first, as they were typed first.
       feed_keys(keys);
-      // A keystroke that finds the type-ahead buffer full is lost, as on the PC.
-      for (Keystroke k : typed_) keys.push(k);
+      for (Keystroke k : typed_) keys.type(k);
       typed_.clear();
       if (save_asked_) save_picture();
       tend_pointer_and_title();

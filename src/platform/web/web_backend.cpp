@@ -213,8 +213,7 @@ class WebBackend : public Backend {
     if (!yielded_) emscripten_sleep(0);
     yielded_ = false;
     view_moved();
-    // KeyQueue::push drops a keystroke that finds the queue full.
-    for (Keystroke k : typed_) keys.push(k);
+    for (Keystroke k : typed_) keys.type(k);
     typed_.clear();
   }
 
