@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Keys through the real window: the help window at start, back quote, an Alt key that must not
-# also type its character, a function key, and Esc from within the help window.
+# also type its character, a function key, and Esc from within the help window; then a key held
+# down far past the type-ahead queue's 15 keys, and the Esc typed after it.
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb
@@ -35,5 +36,36 @@ send_keys Escape
 wait_program
 expect_status "Esc at the help window" 0
 expect_parting_text "Esc at the help window"
+
+log "J held for 10 s fills the queue with wipes; the Esc after it ends the run once they are done"
+start_program 3 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/held.raw"
+wait_window
+send_keys 1
+xdotool keydown j
+sleep 10
+xdotool keyup j
+send_keys Escape
+# Up to 15 wipes of about 1.5 s each are still to run.
+wait_program 60
+expect_status "Esc after J held" 0
+expect_parting_text "Esc after J held"
+
+# The keystrokes dropped meanwhile warned with a short tone, at most one a second: bursts of
+# sound at 48 kHz, told apart by a tenth of a second or more of silence.
+read -r sounding changes bursts < <(od -An -v -td2 -w2 "$WORK/held.raw" | awk '
+  $1 != 0 { if (n == 0 || i - at > 4800) b++; at = i; n++
+            s = ($1 > 0) ? 1 : -1; if (last != 0 && s != last) c++; last = s }
+  { i++ }
+  END { print n + 0, c + 0, b + 0 }')
+echo "warnings: $bursts, $sounding samples sounding, $changes sign changes"
+if [ "$sounding" -eq 0 ]; then
+  fail "no warning for the keys dropped from the full queue"
+else
+  hz=$(awk -v n="$sounding" -v c="$changes" 'BEGIN { printf "%d", c / 2 / (n / 48000) + 0.5 }')
+  { [ "$hz" -ge 1150 ] && [ "$hz" -le 1250 ]; } || fail "the warning is $hz Hz, want 1200"
+  # The queue is full about a second into the hold: some nine seconds of drops, one warning
+  # each second, where a warning per repeated key would be some 250.
+  { [ "$bursts" -ge 5 ] && [ "$bursts" -le 11 ]; } || fail "$bursts warnings, want one a second"
+fi
 
 finish
