@@ -610,3 +610,23 @@ test('a phone with touch alone: from the warning to the parting text by taps', a
   assert.deepEqual(errors, []);
   await fresh.close();
 });
+
+// ---- A full type-ahead queue: the Esc typed after it is never lost ------------------------------
+
+test('20 J then Esc: the run ends with the parting text once the wipes are done', async () => {
+  if (page && !page.isClosed()) await page.close();
+  await visit();
+  await answer('3');
+  await waitFor('the picture', () => document.body.dataset.state === 'picture');
+  await still('the help window');
+  await page.keyboard.press('Digit1');
+  for (let i = 0; i < 20; ++i) await page.keyboard.press('KeyJ');
+  await page.keyboard.press('Escape');
+  // Up to 15 wipes of about 1.5 s each run first.
+  await waitFor('the end', () => document.body.dataset.state === 'ended', 60000);
+  assert.equal(await text(), `${MENU}3\n${PARTING}`);
+  // The keys that found the queue full warned once with a short 1200 Hz tone, then silence.
+  const tones = (await page.evaluate(() => Module.qvPage.stats.tones)).map((t) => t.hz);
+  assert.deepEqual(tones.slice(0, 2), [1200, 0], `tones ${JSON.stringify(tones)}`);
+  assert.deepEqual(errors, []);
+});
