@@ -40,8 +40,11 @@ TEST(KeyQueue, ATypedKeyFindingItFullIsDroppedButEscTakesTheNewestPlace) {
       {"full: a character is dropped", fifteen, {key_char('x')}, fifteen, true},
       {"full: an extended key is dropped", fifteen, {key_extended(72)}, fifteen, true},
       {"full: Esc takes the newest key's place", fifteen, {kEsc}, "abcdefghijklmn<esc>", true},
-      {"full: keys then Esc", fifteen, {key_char('x'), kEsc, key_char('y')},
-       "abcdefghijklmn<esc>", true},
+      {"full: keys then Esc",
+       fifteen,
+       {key_char('x'), kEsc, key_char('y')},
+       "abcdefghijklmn<esc>",
+       true},
       {"full: Esc twice", fifteen, {kEsc, kEsc}, "abcdefghijklmn<esc>", true},
   };
   for (const Case& k : cases) {
@@ -124,18 +127,21 @@ TEST_F(KeyboardTest, TheWarningGivesTheProgramsToneBack) {
     std::vector<std::pair<int64_t, unsigned>> want;
   };
   const Case cases[] = {
-      {"program silent", 0, [] { delay(500); },
-       {{0, speaker::kWarningHz}, {kLength, 0}}},
-      {"program's tone sounding", 880, [] { delay(500); },
+      {"program silent", 0, [] { delay(500); }, {{0, speaker::kWarningHz}, {kLength, 0}}},
+      {"program's tone sounding",
+       880,
+       [] { delay(500); },
        {{0, speaker::kWarningHz}, {kLength, 880}}},
-      {"program stops its tone during the warning", 880,
+      {"program stops its tone during the warning",
+       880,
        [] {
          delay(20);
          nosound();
          delay(500);
        },
        {{0, speaker::kWarningHz}, {-1, 0}}},
-      {"program starts a tone during the warning", 0,
+      {"program starts a tone during the warning",
+       0,
        [] {
          delay(20);
          sound(440);
@@ -144,7 +150,8 @@ TEST_F(KeyboardTest, TheWarningGivesTheProgramsToneBack) {
        {{0, speaker::kWarningHz}, {-1, 440}}},
       // With the queue drained the program waits for a key, which it would do asleep until an
       // event: the warning still ends on time.
-      {"program waits for a key meanwhile", 0,
+      {"program waits for a key meanwhile",
+       0,
        [] {
          while (kbhit()) getch();
          EXPECT_EQ(getch(), 'k');

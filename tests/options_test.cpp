@@ -166,6 +166,9 @@ TEST(Options, BadArgumentsGetOneLineNamingOptionAndValue) {
        {"--keys", "\x1c"},
        "invalid value '\\x1c' for --keys: no key gives '\\x1c'"},
       {"an escape sequence is shown, not sent", {"--\x1b[2J"}, "unknown option '--\\x1b[2J'"},
+      {"a 100 KB argument is cut at 200 characters",
+       {"--" + std::string(100'000, 'x')},
+       "unknown option '--" + std::string(198, 'x') + "...'"},
   };
   for (const Case& c : cases) {
     Options o;

@@ -262,6 +262,17 @@ start_program 3 DISPLAY=:99999
 wait_program
 expect_cause "display not answering" 'the X display ":99999" named by DISPLAY does not answer'
 
+log "DISPLAY holds a terminal escape, or is 100 KB long: shown escaped and cut"
+# The value reaches the message, and so the terminal: no raw escape byte may come with it, and
+# a huge one is cut at 200 characters.
+start_program 3 DISPLAY=$'\e[31mx::'
+wait_program
+expect_cause "DISPLAY with an escape" 'the X display "\x1b[31mx::" named by DISPLAY does not answer'
+if grep -q $'\e' "$WORK/out"; then fail "DISPLAY with an escape: a raw escape reached the terminal"; fi
+start_program 3 DISPLAY="$(head -c 100000 /dev/zero | tr '\0' x)::"
+wait_program
+expect_cause "100 KB DISPLAY" "the X display \"$(printf 'x%.0s' $(seq 200))...\" named by DISPLAY"
+
 # The sanitizers' runtime needs descriptors of its own and fails without them, so the checks
 # with few descriptors are for the plain build.
 sanitized=""

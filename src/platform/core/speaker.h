@@ -13,8 +13,8 @@
 namespace qv::speaker {
 
 constexpr unsigned kWarningHz = 1'200;
-constexpr int64_t kWarningNs = 3 * emu::kRefresh;      // 50 ms
-constexpr int64_t kWarningGapNs = 1'000'000'000;        // from one warning's start to the next
+constexpr int64_t kWarningNs = 3 * emu::kRefresh;  // 50 ms
+constexpr int64_t kWarningGapNs = 1'000'000'000;   // from one warning's start to the next
 
 // The program's tone, at hz; 0 stops it. It sounds at once, ending a warning under way.
 void program_tone(unsigned hz);

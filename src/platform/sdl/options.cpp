@@ -202,21 +202,6 @@ std::string spelled(const Row& r, bool as_short) {
 
 }  // namespace
 
-std::string shown(const std::string& arg) {
-  std::string out;
-  for (const unsigned char c : arg) {
-    if (c >= 0x20 && c < 0x7f && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 bool key_gives(unsigned char ch) {
   return (ch >= 0x20 && ch < 0x7f) || (ch >= 1 && ch <= 27);
 }

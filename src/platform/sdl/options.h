@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/shown.h"
+
 namespace qv::sdl {
 
 // What the command line asked for. The defaults are a start with no arguments: the display
@@ -55,9 +57,8 @@ ParseResult parse_options(int argc, const char* const* argv, Options* out);
 // The largest window side --window takes: the largest the window may have.
 constexpr int kMaxWindowSide = 8192;
 
-// An argument as the terminal may safely show it: bytes outside printable ASCII, and the
-// backslash itself, as \xNN.
-std::string shown(const std::string& arg);
+// An argument as the terminal may safely show it: escaped, and cut when long (shown.h).
+using qv::shown;
 
 // Whether some key gives this character as a keystroke: printable ASCII, Ctrl+A..Z (1..26,
 // among them Backspace 8, Tab 9 and Enter 13) and Esc (27).

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/core/shown.h"
+
 namespace qv::sdl {
 namespace {
 
@@ -110,7 +112,7 @@ std::string display_failure(const std::string& fallback) {
     XCloseDisplay(probe);
     return fallback;
   }
-  return std::string("the X display \"") + name + "\" named by DISPLAY does not answer";
+  return "the X display \"" + shown(name) + "\" named by DISPLAY does not answer";
 }
 
 std::string renderer_failure(SDL_Window* window, const std::string& fallback) {
