@@ -2,8 +2,9 @@
 # Faults of the surroundings, on the real binary: a lost X connection, standard descriptors
 # closed at start, output that cannot be written, an answer line without end, quit requests
 # while work is queued, the libraries' own messages kept off the terminal, Ctrl+C on a
-# terminal, error messages that name their cause, and the small ones: the title with few
-# descriptors, a window made larger than can be drawn, keys held when the window gets focus.
+# terminal, error messages that name their cause (with DISPLAY shown safely), a 30-bit screen,
+# and the small ones: the title with few descriptors, a window made larger than the screen,
+# keys held when the window gets focus.
 source "$(dirname "$0")/lib.sh"
 
 # Nothing but the program's own texts on standard error.
@@ -307,6 +308,19 @@ start_xvfb 1280x1024 8
 start_program 3
 wait_program
 expect_cause "8-bit screen" "the screen has 8 bits per pixel, and no renderer can draw on fewer than 15"
+stop_xvfb
+
+# SDL makes no window framebuffer in a 30-bit format: the GL renderer draws there instead.
+log "a 30-bit screen: the window opens and shows the help window"
+start_xvfb 1280x1024 30
+start_program 3
+wait_window
+expect_help_window
+send_keys Escape
+wait_program
+expect_status "30-bit screen" 0
+expect_parting_text "30-bit screen"
+expect_quiet "30-bit screen"
 stop_xvfb
 start_xvfb
 

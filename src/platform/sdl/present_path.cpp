@@ -41,13 +41,17 @@ SDL_Window* create_window(const char* title, int w, int h, Uint32 flags,
   // and 50 ms of start-up.
   const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool user_named_renderer = named != nullptr;
-  const bool software =
-      user_named_renderer ? SDL_strcasecmp(named, "software") == 0 : !gpu_device_present();
   SDL_Window* window =
       SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (window == nullptr) return nullptr;
+  // SDL makes a window framebuffer only in a pixel format it knows, which that of a screen of
+  // 30 bits per pixel is not: there only a GL renderer can draw, even one on the CPU.
+  const bool framebuffer = SDL_GetWindowPixelFormat(window) != SDL_PIXELFORMAT_UNKNOWN;
+  const bool software = framebuffer && (user_named_renderer ? SDL_strcasecmp(named, "software") == 0
+                                                            : !gpu_device_present());
   SDL_Renderer* renderer = nullptr;
-  if (window != nullptr && !software) renderer = create_renderer(window);
-  if (renderer != nullptr && gl_renders_on_cpu(renderer)) {
+  if (!software) renderer = create_renderer(window);
+  if (renderer != nullptr && framebuffer && gl_renders_on_cpu(renderer)) {
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     renderer = nullptr;

@@ -120,9 +120,13 @@ std::string renderer_failure(SDL_Window* window, const std::string& fallback) {
   Window xwindow = 0;
   XWindowAttributes attributes{};
   if (x11_window(window, &display, &xwindow) &&
-      XGetWindowAttributes(display, xwindow, &attributes) != 0 && attributes.depth < 15) {
-    return "the screen has " + std::to_string(attributes.depth) +
-           " bits per pixel, and no renderer can draw on fewer than 15";
+      XGetWindowAttributes(display, xwindow, &attributes) != 0) {
+    const std::string depth =
+        "the screen has " + std::to_string(attributes.depth) + " bits per pixel";
+    if (attributes.depth < 15) return depth + ", and no renderer can draw on fewer than 15";
+    if (SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_UNKNOWN) {
+      return depth + ", on which only a GL renderer can draw, and none could be made";
+    }
   }
   return fallback;
 }

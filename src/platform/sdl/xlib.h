@@ -31,7 +31,8 @@ void quiet_libraries();
 // connection, a display named by DISPLAY that does not answer; else `fallback`.
 std::string display_failure(const std::string& fallback);
 
-// Why no renderer could draw in the window: a screen depth none can use; else `fallback`.
+// Why no renderer could draw in the window: a screen depth none can use, or one that only GL
+// can; else `fallback`.
 std::string renderer_failure(SDL_Window* window, const std::string& fallback);
 
 // Sets the window's title with plain Latin-1 properties, which need no locale files (and so
