@@ -336,18 +336,32 @@ if [ -z "$sanitized" ]; then
   expect_status "ulimit -n 5" 0
 fi
 
-log "a window made 32767 x 32767: kept to a size that can be drawn"
-start_walk
-xdotool windowsize "$W" 32767 32767
-sleep 1
-program_running || fail "the program ended after the window was made 32767 x 32767"
-size=$(xdotool getwindowgeometry "$W" | awk '/Geometry/ {print $2}')
-echo "window is $size"
-{ [ "${size%x*}" -le 8192 ] && [ "${size#*x}" -le 8192 ]; } || fail "the window stayed $size"
-send_keys Escape
-wait_program
-expect_status "huge window" 0
-expect_quiet "huge window"
+# Held to the screen (1280 x 1024 here), on both drawing paths; the walk presents at every
+# refresh meanwhile, so a GL on the CPU must not draw the huge window before it is taken back.
+for path in software opengl; do
+  for huge in 32767x32767 8192x8192 1300x1100; do
+    name="$path path, a window made $huge"
+    log "$name: held to the screen"
+    start_walk SDL_RENDER_DRIVER=$path
+    xdotool windowsize "$W" "${huge%x*}" "${huge#*x}"
+    sleep 1
+    if ! program_running; then
+      fail "$name: the program ended"
+      wait_program
+      continue
+    fi
+    size=$(xdotool getwindowgeometry "$W" | awk '/Geometry/ {print $2}')
+    echo "window is $size"
+    { [ "${size%x*}" -le 1280 ] && [ "${size#*x}" -le 1024 ]; } || fail "$name: it stayed $size"
+    screenshot held
+    lit=$(lit_pixels "$WORK/held.png")
+    [ "$lit" -gt 10000 ] || fail "$name: the window shows no picture ($lit pixels lit)"
+    send_keys Escape
+    wait_program
+    expect_status "$name" 0
+    expect_quiet "$name"
+  done
+done
 
 # Keys pressed while the keyboard is elsewhere: the pointer off the window and the focus on
 # the root window, so that no window of the program has it.

@@ -157,9 +157,14 @@ class SdlBackend : public Backend {
   // The frame's pixels are the visible page itself, which nothing draws on between this
   // present and the pump that follows it in the same refresh: PrtSc, read in that pump, saves
   // exactly what is shown.
+  // Nothing is drawn in a window made larger than the screen until the pump has taken it back
+  // and asked for the whole picture: a GL on the CPU would fill all of it at the swap, and fail
+  // on 32767 x 32767. The window's events are read first, so that the filter sees a size made
+  // from outside since the last pump.
   void present(const Frame& frame) override {
     if (path_ == nullptr) return;
-    path_->present(frame);
+    SDL_PumpEvents();
+    if (!oversized_) path_->present(frame);
     last_frame_ = frame;
     last_frame_.changed = nullptr;
     last_frame_.changed_count = 0;
@@ -171,10 +176,13 @@ class SdlBackend : public Backend {
       while (SDL_PollEvent(&e) != 0) handle(e);
       if (oversized_) {
         oversized_ = false;
+        const SDL_Point largest = largest_size();
         int w = 0;
         int h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        SDL_SetWindowSize(window_, std::min(w, kMaxSide), std::min(h, kMaxSide));
+        SDL_SetWindowMaximumSize(window_, largest.x, largest.y);
+        SDL_SetWindowSize(window_, std::min(w, largest.x), std::min(h, largest.y));
+        request_whole_present();
       }
       reader_.flush(typed_);
       // The keys given at start go first, as they were typed first.
@@ -266,7 +274,8 @@ class SdlBackend : public Backend {
       return false;
     }
     sdl::set_title(window_, kTitle);
-    SDL_SetWindowMaximumSize(window_, kMaxSide, kMaxSide);
+    const SDL_Point largest = largest_size();
+    SDL_SetWindowMaximumSize(window_, largest.x, largest.y);
     SDL_SetEventFilter(filter_oversize, this);
     if (!path_->bind(window_, why)) return false;
     set_window_icon(window_);
@@ -277,16 +286,29 @@ class SdlBackend : public Backend {
     return true;
   }
 
+  // The largest size the window may take: the screen's, all its displays together, and never
+  // more than kMaxSide. Without a window manager nothing else holds a window to the screen, and
+  // one far larger (8192 x 8192 is 256 MB of pixels) costs memory and time for nothing seen.
+  static SDL_Point largest_size() {
+    SDL_Rect screen{};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect r{};
+      if (SDL_GetDisplayBounds(i, &r) == 0) SDL_UnionRect(&screen, &r, &screen);
+    }
+    if (screen.w <= 0 || screen.h <= 0) return SDL_Point{kMaxSide, kMaxSide};
+    return SDL_Point{std::min(screen.w, kMaxSide), std::min(screen.h, kMaxSide)};
+  }
+
   // SDL's event filter runs before its own watchers, the renderer's among them, which would
   // make a window surface of the new size at once: a size beyond the largest is kept from them
   // and taken back at the end of the pump.
   static int SDLCALL filter_oversize(void* user, SDL_Event* e) {
-    if (e->type != SDL_WINDOWEVENT ||
-        (e->window.event != SDL_WINDOWEVENT_RESIZED &&
-         e->window.event != SDL_WINDOWEVENT_SIZE_CHANGED) ||
-        (e->window.data1 <= kMaxSide && e->window.data2 <= kMaxSide)) {
+    if (e->type != SDL_WINDOWEVENT || (e->window.event != SDL_WINDOWEVENT_RESIZED &&
+                                       e->window.event != SDL_WINDOWEVENT_SIZE_CHANGED)) {
       return 1;
     }
+    const SDL_Point largest = largest_size();
+    if (e->window.data1 <= largest.x && e->window.data2 <= largest.y) return 1;
     static_cast<SdlBackend*>(user)->oversized_ = true;
     return 0;
   }
@@ -309,7 +331,7 @@ class SdlBackend : public Backend {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
-            show_picture();
+            if (!oversized_) show_picture();
             break;
           default:
             break;
@@ -424,7 +446,7 @@ class SdlBackend : public Backend {
   sdl::BrokenPipeIgnored broken_pipe_;
   sdl::HeldKeys held_keys_;
   bool skip_text_ = false;  // the text events of a held key's key-down
-  bool oversized_ = false;  // the window was made larger than kMaxSide
+  bool oversized_ = false;  // the window was made larger than the screen
   sdl::Tone tone_;
   // From the command line.
   bool fullscreen_at_start_;
