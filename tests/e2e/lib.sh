@@ -25,6 +25,14 @@ FAILURES=0
 # No audio device of any kind unless a test asks for one: the tone is then silence.
 export SDL_AUDIODRIVER=none
 
+# Settings for a run that loads GL (Mesa's swrast driver under Xvfb). In the sanitizer
+# build leak checking is on for every run, with system libraries' own leaks suppressed by
+# library name (tests/sanitize/lsan.supp); but swrast keeps allocations it never frees and is
+# unloaded before the check at exit, so its leaks name no library and cannot be suppressed.
+# Only such runs go without the leak check; address and undefined-behaviour checks stay on.
+# shellcheck disable=SC2034  # used by the tests that source this file
+if ldd "$BIN" | grep -q libasan; then GL_LOADED=(ASAN_OPTIONS=detect_leaks=0); else GL_LOADED=(); fi
+
 cleanup() {
   if [ -n "$PROG_PID" ]; then
     kill -KILL "$PROG_PID" 2>/dev/null || true

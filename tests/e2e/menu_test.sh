@@ -46,7 +46,8 @@ for run in "1 software" "2 opengl"; do
   read -r answer renderer <<<"$run"
   log "answer $answer: a 640x350 picture in the 1280x960 window ($renderer renderer named)"
   if [ "$renderer" = opengl ]; then
-    walk_and_end "$answer" "mode$answer" SDL_RENDER_DRIVER=opengl QUORVANE_STATS=1
+    walk_and_end "$answer" "mode$answer" SDL_RENDER_DRIVER=opengl QUORVANE_STATS=1 \
+      "${GL_LOADED[@]}"
     grep -q "quorvane stats:.* path=software" "$WORK/err" ||
       fail "answer $answer: SDL_RENDER_DRIVER=opengl on a CPU GL did not take the software path"
   else

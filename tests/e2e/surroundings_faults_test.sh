@@ -313,7 +313,7 @@ stop_xvfb
 # SDL makes no window framebuffer in a 30-bit format: the GL renderer draws there instead.
 log "a 30-bit screen: the window opens and shows the help window"
 start_xvfb 1280x1024 30
-start_program 3
+start_program 3 "${GL_LOADED[@]}"
 wait_window
 expect_help_window
 send_keys Escape
@@ -339,10 +339,12 @@ fi
 # Held to the screen (1280 x 1024 here), on both drawing paths; the walk presents at every
 # refresh meanwhile, so a GL on the CPU must not draw the huge window before it is taken back.
 for path in software opengl; do
+  settings=(SDL_RENDER_DRIVER=software)
+  if [ "$path" = opengl ]; then settings=(SDL_RENDER_DRIVER=opengl "${GL_LOADED[@]}"); fi
   for huge in 32767x32767 8192x8192 1300x1100; do
     name="$path path, a window made $huge"
     log "$name: held to the screen"
-    start_walk SDL_RENDER_DRIVER=$path
+    start_walk "${settings[@]}"
     xdotool windowsize "$W" "${huge%x*}" "${huge#*x}"
     sleep 1
     if ! program_running; then
