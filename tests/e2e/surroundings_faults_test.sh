@@ -336,15 +336,16 @@ if [ -z "$sanitized" ]; then
   expect_status "ulimit -n 5" 0
 fi
 
-# Held to the screen (1280 x 1024 here), on both drawing paths; the walk presents at every
-# refresh meanwhile, so a GL on the CPU must not draw the huge window before it is taken back.
-for path in software opengl; do
-  settings=(SDL_RENDER_DRIVER=software)
-  if [ "$path" = opengl ]; then settings=(SDL_RENDER_DRIVER=opengl "${GL_LOADED[@]}"); fi
+# A window made larger than the screen (1280 x 1024 here) from outside is held to it, by the
+# drawing path of the screen in use: the walk presents at every refresh meanwhile, and on the
+# GPU path a GL on the CPU must not draw the huge window before it is taken back.
+expect_held_to_screen() {
+  local path=$1 huge name size lit
+  shift
   for huge in 32767x32767 8192x8192 1300x1100; do
     name="$path path, a window made $huge"
     log "$name: held to the screen"
-    start_walk "${settings[@]}"
+    start_walk QUORVANE_STATS=1 "$@"
     xdotool windowsize "$W" "${huge%x*}" "${huge#*x}"
     sleep 1
     if ! program_running; then
@@ -361,9 +362,19 @@ for path in software opengl; do
     send_keys Escape
     wait_program
     expect_status "$name" 0
-    expect_quiet "$name"
+    grep -q "quorvane stats:.* path=$path" "$WORK/err" || fail "$name: not drawn by that path"
+    if grep -v "^quorvane stats:" "$WORK/err" | grep -q .; then
+      fail "$name: something else reached standard error"
+      head -c 2000 "$WORK/err" >&2
+    fi
   done
-done
+}
+expect_held_to_screen software
+stop_xvfb
+start_xvfb 1280x1024 30
+expect_held_to_screen gpu "${GL_LOADED[@]}"
+stop_xvfb
+start_xvfb
 
 # Keys pressed while the keyboard is elsewhere: the pointer off the window and the focus on
 # the root window, so that no window of the program has it.
