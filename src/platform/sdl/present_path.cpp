@@ -2,11 +2,13 @@
 
 #include "platform/sdl/present_path.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "platform/core/stats.h"
+#include "platform/sdl/scaler.h"
 
 namespace qv::sdl {
 namespace {
@@ -62,6 +64,31 @@ SDL_Window* create_window(const char* title, int w, int h, Uint32 flags,
   *path = renderer != nullptr ? make_gpu_path(renderer) : make_software_path();
   stats::drawing_path(renderer != nullptr ? "gpu" : "software");
   return window;
+}
+
+SDL_Point first_window_size(int first_width, int first_height) {
+  if (first_width > 0) return SDL_Point{first_width, first_height};
+  constexpr int kDefaultWidth = 1280;
+  constexpr int kDefaultHeight = 960;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+      (usable.w < kDefaultWidth || usable.h < kDefaultHeight)) {
+    const FrameRect fit = letterbox(usable.w, usable.h);
+    return SDL_Point{fit.w, fit.h};
+  }
+  return SDL_Point{kDefaultWidth, kDefaultHeight};
+}
+
+// Without a window manager nothing else holds a window to the screen, and one far larger
+// (8192 x 8192 is 256 MB of pixels) costs memory and time for nothing seen.
+SDL_Point largest_window_size() {
+  SDL_Rect screen{};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(i, &r) == 0) SDL_UnionRect(&screen, &r, &screen);
+  }
+  if (screen.w <= 0 || screen.h <= 0) return SDL_Point{kMaxSide, kMaxSide};
+  return SDL_Point{std::min(screen.w, kMaxSide), std::min(screen.h, kMaxSide)};
 }
 
 }  // namespace qv::sdl

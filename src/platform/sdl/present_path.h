@@ -39,6 +39,13 @@ class PresentPath {
   virtual void device_reset() = 0;
 };
 
+// The window's first size: the one asked for on the command line (first_width > 0), else
+// 1280 x 960, or the largest 4:3 size the desktop's usable area holds when that is smaller.
+SDL_Point first_window_size(int first_width, int first_height);
+// The largest size the window may take: the screen's, all its displays together, and never
+// more than kMaxSide.
+SDL_Point largest_window_size();
+
 // Makes the window, hidden, with flags, and chooses its drawing path, put in *path (not yet
 // bound). nullptr, with SDL's error, when no window could be made.
 SDL_Window* create_window(const char* title, int w, int h, Uint32 flags,

@@ -1,17 +1,13 @@
 // The SDL2 backend: the picture in a resizable window at 4:3 (drawn by the path chosen when the
 // window is made, present_path.h), keystrokes from the window's key and text events, the tone
-// as a square wave on the audio device (tone.h), and the monotonic clock the pacer sleeps on.
-// PrtSc keeps the picture last shown as a PNG (screenshot.h) and says where in the title; the
-// mouse pointer is hidden in full screen, and over the window once it rests.
+// as a square wave on the audio device (tone.h), and the monotonic clock the pacer sleeps on
+// (sleep.h). PrtSc and the mouse pointer are pointer_and_title.h's.
 
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
-#include <poll.h>
-#include <time.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -21,11 +17,11 @@
 #include "platform/core/backend.h"
 #include "platform/core/emulated_time.h"
 #include "platform/core/services.h"
+#include "platform/sdl/pointer_and_title.h"
 #include "platform/sdl/present_path.h"
-#include "platform/sdl/scaler.h"
-#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/signals.h"
+#include "platform/sdl/sleep.h"
 #include "platform/sdl/tone.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/xlib.h"
@@ -36,13 +32,7 @@ namespace {
 using sdl::kMaxSide;
 
 constexpr const char* kTitle = "Quorvane";
-constexpr int kDefaultWidth = 1280;
-constexpr int kDefaultHeight = 960;
 static_assert(sdl::kMaxWindowSide == kMaxSide, "--window takes the sizes the window can have");
-// How long the pointer may rest over the window before it is hidden, and how long the title
-// tells where a picture was saved, in seconds.
-constexpr double kPointerRest = 2.0;
-constexpr double kTitleNotice = 4.0;
 
 // Whether SDL_VIDEODRIVER names this driver (it may hold a comma-separated list).
 bool asked_for(std::string_view driver) {
@@ -60,12 +50,6 @@ bool asked_for(std::string_view driver) {
     list.remove_prefix(comma + 1);
   }
   return false;
-}
-
-double monotonic_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 class SdlBackend : public Backend {
@@ -176,7 +160,7 @@ class SdlBackend : public Backend {
       while (SDL_PollEvent(&e) != 0) handle(e);
       if (oversized_) {
         oversized_ = false;
-        const SDL_Point largest = largest_size();
+        const SDL_Point largest = sdl::largest_window_size();
         int w = 0;
         int h = 0;
         SDL_GetWindowSize(window_, &w, &h);
@@ -189,8 +173,7 @@ class SdlBackend : public Backend {
       feed_keys(keys);
       for (Keystroke k : typed_) keys.type(k);
       typed_.clear();
-      if (save_asked_) save_picture();
-      tend_pointer_and_title();
+      aids_.tend(window_, last_frame_, now());
     }
     bool interrupt_key = false;
     if (signals_.take(&interrupt_key)) {
@@ -205,19 +188,9 @@ class SdlBackend : public Backend {
     return true;
   }
 
-  double now() override { return monotonic_seconds(); }
+  double now() override { return sdl::monotonic_seconds(); }
 
-  void wait_until(double moment) override {
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(moment);
-    ts.tv_nsec = static_cast<long>((moment - static_cast<double>(ts.tv_sec)) * 1e9);
-    if (ts.tv_nsec >= 1'000'000'000) ts.tv_nsec = 999'999'999;
-    if (ts.tv_nsec < 0) ts.tv_nsec = 0;
-    // A quit signal cuts the sleep short: the pacer's pump that follows ends the program.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-      if (sdl::QuitSignals::pending()) return;
-    }
-  }
+  void wait_until(double moment) override { sdl::sleep_until(moment); }
 
   // Whatever SDL has read is handled by the pump; what is still on the way wakes the sleep
   // through the X connection, and a quit signal through its own descriptor.
@@ -228,17 +201,9 @@ class SdlBackend : public Backend {
       return now();
     }
     SDL_PumpEvents();
-    const double from = now();
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || sdl::QuitSignals::pending() ||
-        moment <= from) {
-      return from;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) != SDL_TRUE) {
+      sdl::sleep_until_event(x_fd, moment);
     }
-    pollfd fds[2] = {{x_fd, POLLIN, 0}, {sdl::QuitSignals::wake_fd(), POLLIN, 0}};
-    const double wait = moment - from;
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(wait);
-    ts.tv_nsec = static_cast<long>((wait - static_cast<double>(ts.tv_sec)) * 1e9);
-    ppoll(fds, fds[1].fd >= 0 ? 2 : 1, &ts, nullptr);
     return now();
   }
 
@@ -253,18 +218,9 @@ class SdlBackend : public Backend {
 
  private:
   bool create_window(std::string* why) {
-    int w = kDefaultWidth;
-    int h = kDefaultHeight;
-    SDL_Rect usable{};
-    if (first_width_ > 0) {
-      w = first_width_;
-      h = first_height_;
-    } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
-               (usable.w < w || usable.h < h)) {
-      const FrameRect fit = sdl::letterbox(usable.w, usable.h);
-      w = fit.w;
-      h = fit.h;
-    }
+    const SDL_Point first = sdl::first_window_size(first_width_, first_height_);
+    const int w = first.x;
+    const int h = first.y;
     // Hidden until its drawing path is settled, which can take a second window.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (fullscreen_at_start_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -274,29 +230,14 @@ class SdlBackend : public Backend {
       return false;
     }
     sdl::set_title(window_, kTitle);
-    const SDL_Point largest = largest_size();
+    const SDL_Point largest = sdl::largest_window_size();
     SDL_SetWindowMaximumSize(window_, largest.x, largest.y);
     SDL_SetEventFilter(filter_oversize, this);
     if (!path_->bind(window_, why)) return false;
     set_window_icon(window_);
     SDL_ShowWindow(window_);
-    pointer_moved_ = now();
-    pointer_shown_ = true;
-    show_pointer_as_it_should();
+    aids_.start(window_, now());
     return true;
-  }
-
-  // The largest size the window may take: the screen's, all its displays together, and never
-  // more than kMaxSide. Without a window manager nothing else holds a window to the screen, and
-  // one far larger (8192 x 8192 is 256 MB of pixels) costs memory and time for nothing seen.
-  static SDL_Point largest_size() {
-    SDL_Rect screen{};
-    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-      SDL_Rect r{};
-      if (SDL_GetDisplayBounds(i, &r) == 0) SDL_UnionRect(&screen, &r, &screen);
-    }
-    if (screen.w <= 0 || screen.h <= 0) return SDL_Point{kMaxSide, kMaxSide};
-    return SDL_Point{std::min(screen.w, kMaxSide), std::min(screen.h, kMaxSide)};
   }
 
   // SDL's event filter runs before its own watchers, the renderer's among them, which would
@@ -307,7 +248,7 @@ class SdlBackend : public Backend {
                                        e->window.event != SDL_WINDOWEVENT_SIZE_CHANGED)) {
       return 1;
     }
-    const SDL_Point largest = largest_size();
+    const SDL_Point largest = sdl::largest_window_size();
     if (e->window.data1 <= largest.x && e->window.data2 <= largest.y) return 1;
     static_cast<SdlBackend*>(user)->oversized_ = true;
     return 0;
@@ -347,7 +288,7 @@ class SdlBackend : public Backend {
         if (skip_text_) break;
         // PrtSc is the window's key, as F11 is: it never reaches the program.
         if (e.key.keysym.sym == SDLK_PRINTSCREEN) {
-          if (e.key.repeat == 0) save_asked_ = true;
+          if (e.key.repeat == 0) aids_.save_asked();
           break;
         }
         if (reader_.key_down(e.key.keysym, typed_) == sdl::KeyAction::kToggleFullScreen &&
@@ -359,8 +300,7 @@ class SdlBackend : public Backend {
         reader_.key_up(e.key.keysym);
         break;
       case SDL_MOUSEMOTION:
-        pointer_moved_ = now();
-        show_pointer_as_it_should();
+        aids_.pointer_moved(window_, now());
         break;
       case SDL_TEXTINPUT:
         if (skip_text_) break;
@@ -383,8 +323,7 @@ class SdlBackend : public Backend {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     show_picture();
-    pointer_moved_ = now();
-    show_pointer_as_it_should();
+    aids_.start(window_, now());
   }
 
   // Moves keys given at start into the queue as far as it has room, as a typist would wait.
@@ -392,47 +331,6 @@ class SdlBackend : public Backend {
     while (fed_ < keys_at_start_.size() && keys.size() < KeyQueue::kCapacity) {
       keys.push(key_char(static_cast<uint8_t>(keys_at_start_[fed_++])));
     }
-  }
-
-  // The pointer is hidden in full screen, and over the window once it has rested there for a
-  // while; moving it shows it again.
-  void show_pointer_as_it_should() {
-    if (window_ == nullptr) return;
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    const bool show = !full && now() - pointer_moved_ < kPointerRest;
-    if (show == pointer_shown_) return;
-    pointer_shown_ = show;
-    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
-  }
-
-  void tend_pointer_and_title() {
-    show_pointer_as_it_should();
-    if (notice_until_ > 0 && now() >= notice_until_) {
-      notice_until_ = 0;
-      if (window_ != nullptr) sdl::set_title(window_, kTitle);
-    }
-  }
-
-  // PrtSc: the picture last shown, into the pictures folder. The program notices nothing: no
-  // keystroke, and emulated time does not stop for it. A failure is told on standard error
-  // and in the title; the run goes on.
-  void save_picture() {
-    save_asked_ = false;
-    if (window_ == nullptr || last_frame_.pixels == nullptr) return;
-    const std::string folder = sdl::pictures_folder();
-    std::string path;
-    std::string why;
-    std::string title;
-    if (sdl::save_picture(last_frame_, folder, std::time(nullptr), &path, &why)) {
-      title = std::string(kTitle) + " - picture saved as " + path;
-    } else {
-      const std::string shown_folder = sdl::shown(folder);
-      std::fprintf(stderr, "quorvane: cannot save the picture in %s: %s\n", shown_folder.c_str(),
-                   why.c_str());
-      title = std::string(kTitle) + " - picture not saved in " + folder + ": " + why;
-    }
-    sdl::set_title(window_, title.c_str());
-    notice_until_ = now() + kTitleNotice;
   }
 
   bool video_ = false;
@@ -457,10 +355,7 @@ class SdlBackend : public Backend {
   std::string keys_at_start_;
   std::size_t fed_ = 0;  // how many of keys_at_start_ are in the queue already
   Frame last_frame_{};   // the picture last presented; pixels null before the first
-  bool save_asked_ = false;
-  double notice_until_ = 0;  // when the title's notice of a saved picture ends; 0: none shown
-  double pointer_moved_ = 0;
-  bool pointer_shown_ = true;
+  sdl::PointerAndTitle aids_{kTitle};
 };
 
 }  // namespace
