@@ -29,8 +29,8 @@ void row_pairs(const uint8_t* src, uint8_t* dst, int width, const uint64_t* pair
 #ifdef QV_HAVE_SSSE3_PATH
 // The blue, green and red bytes of the 16 colours as three shuffle tables; 16 colour numbers
 // index all three at once, and interleaving the results with opaque alpha gives 16 pixels.
-__attribute__((target("ssse3"))) void rect_ssse3(const Frame& f, const FrameRect& rect,
-                                                 uint8_t* out, int pitch, const uint32_t* argb) {
+QV_SSSE3 void rect_ssse3(const Frame& f, const FrameRect& rect, uint8_t* out, int pitch,
+                         const uint32_t* argb) {
   alignas(16) uint8_t b[16], g[16], r[16];
   for (int i = 0; i < 16; ++i) {
     b[i] = static_cast<uint8_t>(argb[i]);
@@ -75,8 +75,12 @@ void fill_argb(const Frame& frame, uint32_t* argb) {
 
 #ifdef QV_HAVE_SSSE3_PATH
 bool has_ssse3() {
+#ifdef __wasm_simd128__
+  return true;
+#else
   static const bool yes = __builtin_cpu_supports("ssse3");
   return yes;
+#endif
 }
 #endif
 

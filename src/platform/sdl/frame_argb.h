@@ -8,6 +8,12 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #define QV_HAVE_SSSE3_PATH 1
+#define QV_SSSE3 __attribute__((target("ssse3")))
+#elif defined(__wasm_simd128__) && defined(__SSSE3__)
+// WebAssembly's 128-bit SIMD, which the compiler reaches through the same intrinsics: the page
+// is built for it (src/platform/web/CMakeLists.txt), so every browser that runs it has it.
+#define QV_HAVE_SSSE3_PATH 1
+#define QV_SSSE3
 #endif
 
 namespace qv::sdl {

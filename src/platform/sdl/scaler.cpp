@@ -198,8 +198,8 @@ namespace {
 // Blocks j0 .. j1 - 1 of a row: each channel is p0 + (p1 - p0) * w / 128, worked out as
 // (128 p0 + (p1 - p0) w) >> 7, which is what mix() computes, in 16-bit lanes.
 template <class Block>
-__attribute__((target("ssse3"))) void blocks_ssse3(const uint32_t* row, const Block* blocks, int j0,
-                                                   int j1, uint32_t* out) {
+QV_SSSE3 void blocks_ssse3(const uint32_t* row, const Block* blocks, int j0, int j1,
+                           uint32_t* out) {
   const __m128i zero = _mm_setzero_si128();
   for (int j = j0; j < j1; ++j, out += 4) {
     const Block& k = blocks[j];

@@ -253,13 +253,13 @@ class WebBackend : public Backend {
   }
 
   // The rectangle's pixels into the picture's.
+  // The window's conversion writes 0xAARRGGBB; given each colour with red and blue swapped, it
+  // writes the canvas's byte order, red first (16 pixels at a time in the page's SIMD).
   void convert(const Frame& frame, const FrameRect& r) {
-    for (int y = r.y; y < r.y + r.h; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * frame.width + r.x;
-      const uint8_t* src = frame.pixels + at;
-      uint32_t* out = rgba_.data() + at;
-      for (int x = 0; x < r.w; ++x) out[x] = lut_[src[x] & 15];
-    }
+    Frame swapped = frame;
+    for (int i = 0; i < 16; ++i) swapped.rgb[i] = lut_[i] & 0xFFFFFFu;
+    sdl::rect_to_argb(swapped, r, rgba_.data() + static_cast<std::size_t>(r.y) * frame.width + r.x,
+                      frame.width * 4);
   }
 
   // A new size of the picture's area (the page laid out anew) takes a whole present: the
