@@ -199,6 +199,22 @@ differing_pixels() {
   compare -metric AE "$1" "$2" null: 2>&1 || true
 }
 
+# Fails unless a screenshot of a 640x480 picture at exactly twice its size is mirror-symmetric
+# about the centre (319, 239): sampling gives the picture back, and the point (x, y) mirrors to
+# (638 - x, 478 - y), so the part with all four images on screen is columns 0..638 and rows
+# 0..478.
+expect_mirror_symmetric() {
+  local across down
+  convert "$1" -sample 640x480! -crop 639x479+0+0 +repage "$WORK/picture.png"
+  convert "$WORK/picture.png" -flop "$WORK/flop.png"
+  convert "$WORK/picture.png" -flip "$WORK/flip.png"
+  across=$(differing_pixels "$WORK/picture.png" "$WORK/flop.png")
+  down=$(differing_pixels "$WORK/picture.png" "$WORK/flip.png")
+  echo "pixels unlike their mirror image: $across left-right, $down top-bottom"
+  [ "$across" -eq 0 ] || fail "not symmetric left to right: $across pixels differ"
+  [ "$down" -eq 0 ] || fail "not symmetric top to bottom: $down pixels differ"
+}
+
 # Width and height of an image, as WxH.
 image_size() {
   identify -format '%wx%h' "$1"

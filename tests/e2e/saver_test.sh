@@ -103,14 +103,7 @@ wait_drawn drawn "$WIN" || fail "--window-id: nothing drawn in the window"
 wait_still walk || fail "--window-id: the frozen picture still changes"
 
 log "the picture is exactly mirror-symmetric about the centre (319, 239), and crisp"
-convert "$WORK/walk.png" -sample 640x480! -crop 639x479+0+0 +repage "$WORK/picture.png"
-convert "$WORK/picture.png" -flop "$WORK/flop.png"
-convert "$WORK/picture.png" -flip "$WORK/flip.png"
-across=$(differing_pixels "$WORK/picture.png" "$WORK/flop.png")
-down=$(differing_pixels "$WORK/picture.png" "$WORK/flip.png")
-echo "pixels unlike their mirror image: $across left-right, $down top-bottom"
-[ "$across" -eq 0 ] || fail "not symmetric left to right: $across pixels differ"
-[ "$down" -eq 0 ] || fail "not symmetric top to bottom: $down pixels differ"
+expect_mirror_symmetric "$WORK/walk.png"
 convert "$WORK/walk.png" -sample 640x480! -scale 1280x960! "$WORK/blocks.png"
 blur=$(differing_pixels "$WORK/walk.png" "$WORK/blocks.png")
 [ "$blur" -eq 0 ] || fail "$blur window pixels are not whole copies of a picture pixel"

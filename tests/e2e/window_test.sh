@@ -26,17 +26,8 @@ echo "lit pixels of the window: $lit"
 [ "$lit" -gt 40000 ] || fail "the walk is not drawn ($lit pixels lit)"
 
 log "the picture is exactly mirror-symmetric about the centre (319, 239)"
-# The window is exactly twice the picture, so every picture pixel is a 2x2 block: sampling
-# gives the picture back. The point (x, y) mirrors to (638 - x, 478 - y), so the part that has
-# all four images on screen is columns 0..638 and rows 0..478.
-convert "$WORK/walk.png" -sample 640x480! -crop 639x479+0+0 +repage "$WORK/picture.png"
-convert "$WORK/picture.png" -flop "$WORK/flop.png"
-convert "$WORK/picture.png" -flip "$WORK/flip.png"
-across=$(differing_pixels "$WORK/picture.png" "$WORK/flop.png")
-down=$(differing_pixels "$WORK/picture.png" "$WORK/flip.png")
-echo "pixels unlike their mirror image: $across left-right, $down top-bottom"
-[ "$across" -eq 0 ] || fail "not symmetric left to right: $across pixels differ"
-[ "$down" -eq 0 ] || fail "not symmetric top to bottom: $down pixels differ"
+# The window is exactly twice the picture, so every picture pixel is a 2x2 block.
+expect_mirror_symmetric "$WORK/walk.png"
 
 log "crisp: every picture pixel is a whole 2x2 block of the window"
 convert "$WORK/walk.png" -sample 640x480! -scale 1280x960! "$WORK/blocks.png"
