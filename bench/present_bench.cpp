@@ -24,9 +24,9 @@
 #include "platform/core/backend.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
+#include "platform/picture/frame_argb.h"
+#include "platform/picture/scaler.h"
 #include "platform/raster/raster.h"
-#include "platform/sdl/frame_argb.h"
-#include "platform/sdl/scaler.h"
 #include "ratio_report.h"
 #include "shell/shell.h"
 #include "walk_figures.h"
@@ -77,7 +77,7 @@ void register_page(int width, int height) {
     const Frame f = frame_of(page, width, height);
     std::vector<uint32_t> texture(page.size());
     for (auto _ : st) {
-      sdl::frame_to_argb(f, texture.data(), width * 4);
+      picture::frame_to_argb(f, texture.data(), width * 4);
       benchmark::ClobberMemory();
     }
     st.SetItemsProcessed(st.iterations());
@@ -95,7 +95,7 @@ void register_whole(int height, int ow, int oh) {
     const auto page = picture(640, height);
     const Frame f = frame_of(page, 640, height);
     std::vector<uint32_t> window(static_cast<std::size_t>(ow) * oh);
-    sdl::SoftwarePicture p;
+    picture::SoftwarePicture p;
     p.set_output(window.data(), ow, ow, oh);
     std::vector<FrameRect> sent;
     p.present(f, &sent);
@@ -120,7 +120,7 @@ void register_walk(int16_t mode, int dmode, const char* name, int ow, int oh) {
         headless::Headless& h = headless::install();
         h.time_limit_ns = std::numeric_limits<int64_t>::max();
         std::vector<uint32_t> window(static_cast<std::size_t>(ow) * oh);
-        sdl::SoftwarePicture p;
+        picture::SoftwarePicture p;
         p.set_output(window.data(), ow, ow, oh);
         std::vector<FrameRect> sent;
         int64_t presents = 0;

@@ -1,7 +1,7 @@
 // The present's palette conversion: every pixel through the palette, opaque, rows at the
 // texture's pitch, by the fast path and by the portable one alike.
 
-#include "platform/sdl/frame_argb.h"
+#include "platform/picture/frame_argb.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace qv::sdl {
+namespace qv::picture {
 namespace {
 
 struct Case {
@@ -54,4 +54,4 @@ TEST(FrameArgb, EveryPixelGoesThroughThePaletteAtThePitch) {
 }
 
 }  // namespace
-}  // namespace qv::sdl
+}  // namespace qv::picture

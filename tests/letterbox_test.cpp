@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/sdl/scaler.h"
+#include "platform/picture/scaler.h"
 
 namespace qv::test {
 namespace {
@@ -30,7 +30,7 @@ TEST(Letterbox, TheLargest4To3RectangleCentredWithTheOddPixelRightOrBelow) {
       {"tiny and wide, odd bars", 9, 3, {2, 0, 4, 3}},
   };
   for (const Case& k : cases) {
-    const FrameRect got = sdl::letterbox(k.w, k.h);
+    const FrameRect got = picture::letterbox(k.w, k.h);
     const auto show = [](const FrameRect& r) {
       return std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + " x " +
              std::to_string(r.h);

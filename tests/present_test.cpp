@@ -12,9 +12,9 @@
 #include "platform/console.h"
 #include "platform/core/emulated_time.h"
 #include "platform/graphics.h"
+#include "platform/picture/frame_argb.h"
+#include "platform/picture/scaler.h"
 #include "platform/raster/raster.h"
-#include "platform/sdl/frame_argb.h"
-#include "platform/sdl/scaler.h"
 #include "support/fixture.h"
 
 namespace qv::test {
@@ -28,8 +28,8 @@ struct Size {
 // The output a full present of this frame gives: bars, and the whole page scaled.
 std::vector<uint32_t> full_present(const Frame& f, int ow, int oh) {
   std::vector<uint32_t> argb(static_cast<std::size_t>(f.width) * f.height);
-  sdl::frame_to_argb(f, argb.data(), f.width * 4);
-  sdl::Scaler s;
+  picture::frame_to_argb(f, argb.data(), f.width * 4);
+  picture::Scaler s;
   s.configure(f.width, f.height, ow, oh);
   std::vector<uint32_t> out(static_cast<std::size_t>(ow) * oh, 0x12345678u);
   s.paint_bars(out.data(), ow);
@@ -71,7 +71,7 @@ void PresentTest::run(int16_t mode, const Size& start, const std::vector<Size>& 
                             start.name + ", seed " + std::to_string(seed);
   Size size = start;
   std::vector<uint32_t> window(static_cast<std::size_t>(size.w) * size.h);
-  sdl::SoftwarePicture picture;
+  picture::SoftwarePicture picture;
   picture.set_output(window.data(), size.w, size.w, size.h);
   std::vector<uint8_t> shown;  // the page at the previous present
   std::vector<FrameRect> sent;

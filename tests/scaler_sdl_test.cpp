@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/sdl/scaler.h"
+#include "platform/picture/scaler.h"
 
 namespace qv::sdl {
 namespace {
@@ -26,7 +26,7 @@ std::vector<uint32_t> sdl_picture(const std::vector<uint32_t>& page, int sw, int
       SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
   SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
   SDL_UpdateTexture(picture, nullptr, page.data(), sw * 4);
-  const FrameRect box = letterbox(ow, oh);
+  const FrameRect box = picture::letterbox(ow, oh);
   const SDL_Rect dst{box.x, box.y, box.w, box.h};
   SDL_Texture* source = picture;
   SDL_Texture* target = nullptr;
@@ -80,7 +80,7 @@ TEST(ScalerLook, AgreesWithTheRenderersScalingWithinOnePerChannel) {
     }
     for (const Size& s : sizes) {
       const std::vector<uint32_t> want = sdl_picture(page, sw, sh, s.w, s.h);
-      Scaler scaler;
+      picture::Scaler scaler;
       scaler.configure(sw, sh, s.w, s.h);
       std::vector<uint32_t> got(want.size(), 0x12345678u);
       scaler.paint_bars(got.data(), s.w);

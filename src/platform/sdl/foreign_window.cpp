@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "platform/core/emulated_time.h"
+#include "platform/picture/scaler.h"
 #include "platform/sdl/present_path.h"
-#include "platform/sdl/scaler.h"
 #include "platform/sdl/signals.h"
 #include "platform/sdl/xlib.h"
 
@@ -134,7 +134,7 @@ class ForeignWindowBackend : public Backend {
       return false;
     }
     // The picture starts black, and takes its size from the first frame.
-    picture_ = sdl::SoftwarePicture{};
+    picture_ = picture::SoftwarePicture{};
     resize_output(width_, height_);
     feed_keys(keyboard());
     return true;
@@ -474,7 +474,7 @@ class ForeignWindowBackend : public Backend {
   bool obscured_ = false;
   bool whole_pending_ = false;  // the whole output is to be sent at the next chance
   bool quit_pending_ = false;
-  sdl::SoftwarePicture picture_;
+  picture::SoftwarePicture picture_;
   std::vector<uint32_t> output_;  // the scaler's output, the window's size
   std::vector<char> converted_;   // the output in the server's format, where it differs
   int output_pitch_ = 0;

@@ -11,16 +11,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sdl/frame_argb.h"
+#include "platform/picture/frame_argb.h"
+#include "platform/picture/scaler.h"
 #include "platform/sdl/present_path.h"
-#include "platform/sdl/scaler.h"
 
 namespace qv::sdl {
 namespace {
 
 // The largest 4:3 rectangle centred in an output of w x h pixels.
 SDL_Rect letterbox_rect(int w, int h) {
-  const FrameRect r = letterbox(w, h);
+  const FrameRect r = picture::letterbox(w, h);
   return SDL_Rect{r.x, r.y, r.w, r.h};
 }
 
@@ -79,13 +79,13 @@ class GpuPath final : public PresentPath {
       rects = {&whole, 1};
     }
     for (const FrameRect& changed : rects) {
-      const FrameRect r = clipped(changed, frame.width, frame.height);
+      const FrameRect r = picture::clipped(changed, frame.width, frame.height);
       if (r.w == 0 || r.h == 0) continue;
       const SDL_Rect area{r.x, r.y, r.w, r.h};
       void* pixels = nullptr;
       int pitch = 0;
       if (SDL_LockTexture(picture_, &area, &pixels, &pitch) != 0) return;
-      rect_to_argb(frame, r, pixels, pitch);
+      picture::rect_to_argb(frame, r, pixels, pitch);
       SDL_UnlockTexture(picture_);
     }
     show();

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "platform/core/stats.h"
-#include "platform/sdl/scaler.h"
+#include "platform/picture/scaler.h"
 
 namespace qv::sdl {
 namespace {
@@ -73,7 +73,7 @@ SDL_Point first_window_size(int first_width, int first_height) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
       (usable.w < kDefaultWidth || usable.h < kDefaultHeight)) {
-    const FrameRect fit = letterbox(usable.w, usable.h);
+    const FrameRect fit = picture::letterbox(usable.w, usable.h);
     return SDL_Point{fit.w, fit.h};
   }
   return SDL_Point{kDefaultWidth, kDefaultHeight};

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture/scaler.h"
 #include "platform/sdl/present_path.h"
-#include "platform/sdl/scaler.h"
 #include "platform/sdl/xlib.h"
 
 namespace qv::sdl {
@@ -24,7 +24,7 @@ class SoftwarePath final : public PresentPath {
     // texture of a renderer made behind our back.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     surface_ = nullptr;
-    soft_ = SoftwarePicture{};
+    soft_ = picture::SoftwarePicture{};
     if (!bind_surface()) {
       *why = renderer_failure(window_, SDL_GetError());
       return false;
@@ -34,7 +34,7 @@ class SoftwarePath final : public PresentPath {
 
   // The window's picture starts black, and takes its size from the first frame.
   bool new_picture(int /*width*/, int /*height*/) override {
-    soft_ = SoftwarePicture{};
+    soft_ = picture::SoftwarePicture{};
     surface_ = nullptr;
     return bind_surface();
   }
@@ -126,7 +126,7 @@ class SoftwarePath final : public PresentPath {
   SDL_Surface* surface_ = nullptr;
   void* surface_pixels_ = nullptr;
   bool direct_ = true;
-  SoftwarePicture soft_;
+  picture::SoftwarePicture soft_;
   std::vector<uint32_t> staging_;
   std::vector<FrameRect> sent_;
   std::vector<SDL_Rect> rects_;

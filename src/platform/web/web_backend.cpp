@@ -21,8 +21,8 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/services.h"
-#include "platform/sdl/frame_argb.h"
-#include "platform/sdl/scaler.h"
+#include "platform/picture/frame_argb.h"
+#include "platform/picture/scaler.h"
 #include "platform/web/dom_keys.h"
 
 // ---- The page's side, reached from here -----------------------------------------------------
@@ -172,7 +172,7 @@ class WebBackend : public Backend {
         whole ? std::span<const FrameRect>(&all, 1) : changed_rects(frame, all);
     rects_.clear();
     for (const FrameRect& changed : rects) {
-      const FrameRect r = sdl::clipped(changed, width_, height_);
+      const FrameRect r = picture::clipped(changed, width_, height_);
       if (r.w == 0 || r.h == 0) continue;
       convert(frame, r);
       rects_.insert(rects_.end(), {r.x, r.y, r.w, r.h});
@@ -258,8 +258,9 @@ class WebBackend : public Backend {
   void convert(const Frame& frame, const FrameRect& r) {
     Frame swapped = frame;
     for (int i = 0; i < 16; ++i) swapped.rgb[i] = lut_[i] & 0xFFFFFFu;
-    sdl::rect_to_argb(swapped, r, rgba_.data() + static_cast<std::size_t>(r.y) * frame.width + r.x,
-                      frame.width * 4);
+    picture::rect_to_argb(swapped, r,
+                          rgba_.data() + static_cast<std::size_t>(r.y) * frame.width + r.x,
+                          frame.width * 4);
   }
 
   // A new size of the picture's area (the page laid out anew) takes a whole present: the
@@ -324,7 +325,7 @@ class WebBackend : public Backend {
   int height_ = 0;
   int view_width_ = -1;  // the view's size in device pixels, as the page laid it out
   int view_height_ = -1;
-  sdl::Scaler scaler_;                // the picture into the view, for the view's size
+  picture::Scaler scaler_;            // the picture into the view, for the view's size
   std::vector<uint32_t> rgba_;        // the picture as the canvas holds it (RGBA bytes)
   std::vector<uint32_t> view_;        // the view's pixels, the same way
   std::vector<uint32_t> whole_;       // the check's whole conversion

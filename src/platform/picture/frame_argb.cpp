@@ -2,7 +2,7 @@
 // colour numbers into one 8-byte store; on x86 processors with SSSE3, a byte shuffle looks up
 // 16 pixels' channels at once, and the conversion runs about as fast as a copy of its output.
 
-#include "platform/sdl/frame_argb.h"
+#include "platform/picture/frame_argb.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,7 +13,7 @@
 #include <immintrin.h>
 #endif
 
-namespace qv::sdl {
+namespace qv::picture {
 namespace {
 
 void row_pairs(const uint8_t* src, uint8_t* dst, int width, const uint64_t* pairs,
@@ -131,4 +131,4 @@ void frame_to_argb(const Frame& frame, void* pixels, int pitch) {
   rect_to_argb(frame, FrameRect{0, 0, frame.width, frame.height}, pixels, pitch);
 }
 
-}  // namespace qv::sdl
+}  // namespace qv::picture

@@ -16,7 +16,7 @@
 #define QV_SSSE3
 #endif
 
-namespace qv::sdl {
+namespace qv::picture {
 
 #ifdef QV_HAVE_SSSE3_PATH
 // Whether this processor has SSSE3, which the fast conversion and scaling paths use.
@@ -36,4 +36,4 @@ void frame_to_argb_portable(const Frame& frame, void* pixels, int pitch);
 void rect_to_argb(const Frame& frame, const FrameRect& r, void* pixels, int pitch);
 void rect_to_argb_portable(const Frame& frame, const FrameRect& r, void* pixels, int pitch);
 
-}  // namespace qv::sdl
+}  // namespace qv::picture

@@ -5,20 +5,20 @@
 // along each axis; for most output pixels both are the same one and the value is a plain copy,
 // which keeps the picture crisp and the scaling about as fast as writing the output.
 
-#include "platform/sdl/scaler.h"
+#include "platform/picture/scaler.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <span>
 
-#include "platform/sdl/frame_argb.h"
+#include "platform/picture/frame_argb.h"
 
 #ifdef QV_HAVE_SSSE3_PATH
 #include <immintrin.h>
 #endif
 
-namespace qv::sdl {
+namespace qv::picture {
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
@@ -385,4 +385,4 @@ void SoftwarePicture::present(const Frame& f, std::vector<FrameRect>* sent) {
   }
 }
 
-}  // namespace qv::sdl
+}  // namespace qv::picture

@@ -10,7 +10,7 @@
 
 #include "platform/core/backend.h"
 
-namespace qv::sdl {
+namespace qv::picture {
 
 // The largest 4:3 rectangle centred in an output of w x h pixels.
 FrameRect letterbox(int w, int h);
@@ -84,4 +84,4 @@ class SoftwarePicture {
   int pitch_ = 0, ow_ = 0, oh_ = 0;
 };
 
-}  // namespace qv::sdl
+}  // namespace qv::picture
