@@ -82,3 +82,69 @@ export async function cpu(browser, page, seconds) {
     browser: (100 * (b1 - b0)) / wall,
   };
 }
+
+// The picture's area as the user sees it, from a screenshot: the area's place in device pixels,
+// the 4:3 box the picture fills in it, whether the bars around the box are black and the box is
+// lit, where the box is an exact multiple of the picture how many of its pixels are not a copy
+// of the picture pixel they stand for, and whether the page's bar or keys overlap the area.
+export async function screenOf(page) {
+  const shot = await page.screenshot({encoding: 'base64'});
+  return page.evaluate(async (shot) => {
+    const ratio = window.devicePixelRatio || 1;
+    const r = document.getElementById('screen').getBoundingClientRect();
+    const [ax, ay] = [Math.round(r.left * ratio), Math.round(r.top * ratio)];
+    const [aw, ah] = [Math.round(r.width * ratio), Math.round(r.height * ratio)];
+    const image = new Image();
+    image.src = `data:image/png;base64,${shot}`;
+    await image.decode();
+    const c = document.createElement('canvas');
+    c.width = image.width;
+    c.height = image.height;
+    const cx = c.getContext('2d');
+    cx.drawImage(image, 0, 0);
+    const sd = cx.getImageData(0, 0, c.width, c.height).data;
+    const p = document.getElementById('picture');
+    const pd = p.getContext('2d').getImageData(0, 0, p.width, p.height).data;
+    let bw = aw;
+    let bh = Math.floor((aw * 3) / 4);
+    if (bh > ah) {
+      bh = ah;
+      bw = Math.floor((ah * 4) / 3);
+    }
+    const bx = (aw - bw) >> 1;
+    const by = (ah - bh) >> 1;
+    let barLit = 0;
+    let boxLit = 0;
+    let notCopies = null;
+    const kx = bw / p.width;
+    const ky = bh / p.height;
+    const exact = Number.isInteger(kx) && Number.isInteger(ky);
+    if (exact) notCopies = 0;
+    for (let y = 0; y < ah; ++y) {
+      for (let x = 0; x < aw; ++x) {
+        const i = ((ay + y) * c.width + ax + x) * 4;
+        const lit = sd[i] | sd[i + 1] | sd[i + 2];
+        const inBox = x >= bx && x < bx + bw && y >= by && y < by + bh;
+        if (!inBox) {
+          if (lit) ++barLit;
+          continue;
+        }
+        if (lit) ++boxLit;
+        if (exact) {
+          const j = (Math.floor((y - by) / ky) * p.width + Math.floor((x - bx) / kx)) * 4;
+          if (sd[i] !== pd[j] || sd[i + 1] !== pd[j + 1] || sd[i + 2] !== pd[j + 2]) ++notCopies;
+        }
+      }
+    }
+    const overlaps = [];
+    for (const id of ['bar', 'keys']) {
+      const e = document.getElementById(id);
+      if (e.hidden || getComputedStyle(e).display === 'none') continue;
+      const o = e.getBoundingClientRect();
+      if (o.left < r.right && r.left < o.right && o.top < r.bottom && r.top < o.bottom) {
+        overlaps.push(id);
+      }
+    }
+    return {area: [ax, ay, aw, ah], box: [bx, by, bw, bh], barLit, boxLit, notCopies, overlaps};
+  }, shot);
+}

@@ -18,33 +18,12 @@ import {after, before, test} from 'node:test';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import zlib from 'node:zlib';
 
-import {cpu as cpuOf, launch, sleep} from './browser.mjs';
+import {cpu as cpuOf, launch, screenOf, sleep} from './browser.mjs';
+import {COMMAND_KEYS, MENU, PARTING} from './texts.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pagePath = path.resolve(process.argv[2] ?? path.join(here, '../../build-web/index.html'));
 const pageUrl = pathToFileURL(pagePath).href;
-
-const PARTING = `Seriously though, we're a bit strapped this month.
-Send us a gift in return for this fine product.
-Smokes, tapes, money, kugerands, twigs, fine inscense,
-money, guitars, friends, whatever you can spare.
-Enjoy it.
-
-     Dovin Corvash
-     1407 Larkspur Lane
-     Fennimore, WI 53809
-
-P.S. - please, please, please, we are starving college
-       students with no shame.  send gift today, it's easy.
-
-P.P.S. - this is untested in color or VGA, please let me know
-         how it turns out.
-`;
-const MENU = `1 - EGA   640 x 350 x 16
-2 - VGA   640 x 350
-3 - VGA   640 x 480
-
-What type of display? `;
 
 function figure(text) {
   console.log(`figure: ${text}`);
@@ -251,71 +230,7 @@ test('answering 3 shows the help window, a white box at 149..489 x 65..414', asy
   await page.screenshot({path: path.join(shots, 'quorvane-web-help.png')});
 });
 
-// The picture's area as the user sees it, from a screenshot: the area's place in device pixels,
-// the 4:3 box the picture fills in it, whether the bars around the box are black and the box is
-// lit, where the box is an exact multiple of the picture how many of its pixels are not a copy
-// of the picture pixel they stand for, and whether the page's bar or keys overlap the area.
-async function screen() {
-  const shot = await page.screenshot({encoding: 'base64'});
-  return page.evaluate(async (shot) => {
-    const ratio = window.devicePixelRatio || 1;
-    const r = document.getElementById('screen').getBoundingClientRect();
-    const [ax, ay] = [Math.round(r.left * ratio), Math.round(r.top * ratio)];
-    const [aw, ah] = [Math.round(r.width * ratio), Math.round(r.height * ratio)];
-    const image = new Image();
-    image.src = `data:image/png;base64,${shot}`;
-    await image.decode();
-    const c = document.createElement('canvas');
-    c.width = image.width;
-    c.height = image.height;
-    const cx = c.getContext('2d');
-    cx.drawImage(image, 0, 0);
-    const sd = cx.getImageData(0, 0, c.width, c.height).data;
-    const p = document.getElementById('picture');
-    const pd = p.getContext('2d').getImageData(0, 0, p.width, p.height).data;
-    let bw = aw;
-    let bh = Math.floor((aw * 3) / 4);
-    if (bh > ah) {
-      bh = ah;
-      bw = Math.floor((ah * 4) / 3);
-    }
-    const bx = (aw - bw) >> 1;
-    const by = (ah - bh) >> 1;
-    let barLit = 0;
-    let boxLit = 0;
-    let notCopies = null;
-    const kx = bw / p.width;
-    const ky = bh / p.height;
-    const exact = Number.isInteger(kx) && Number.isInteger(ky);
-    if (exact) notCopies = 0;
-    for (let y = 0; y < ah; ++y) {
-      for (let x = 0; x < aw; ++x) {
-        const i = ((ay + y) * c.width + ax + x) * 4;
-        const lit = sd[i] | sd[i + 1] | sd[i + 2];
-        const inBox = x >= bx && x < bx + bw && y >= by && y < by + bh;
-        if (!inBox) {
-          if (lit) ++barLit;
-          continue;
-        }
-        if (lit) ++boxLit;
-        if (exact) {
-          const j = (Math.floor((y - by) / ky) * p.width + Math.floor((x - bx) / kx)) * 4;
-          if (sd[i] !== pd[j] || sd[i + 1] !== pd[j + 1] || sd[i + 2] !== pd[j + 2]) ++notCopies;
-        }
-      }
-    }
-    const overlaps = [];
-    for (const id of ['bar', 'keys']) {
-      const e = document.getElementById(id);
-      if (e.hidden || getComputedStyle(e).display === 'none') continue;
-      const o = e.getBoundingClientRect();
-      if (o.left < r.right && r.left < o.right && o.top < r.bottom && r.top < o.bottom) {
-        overlaps.push(id);
-      }
-    }
-    return {area: [ax, ay, aw, ah], box: [bx, by, bw, bh], barLit, boxLit, notCopies, overlaps};
-  }, shot);
-}
+const screen = () => screenOf(page);
 
 // The height of the page's bar, in CSS pixels.
 const barHeight = () => page.$eval('#bar', (e) => Math.ceil(e.getBoundingClientRect().height));
@@ -488,11 +403,6 @@ test('reloaded, an answer with no number detects the display and sounds the tone
 // ---- A random session, every present checked ---------------------------------------------------
 
 // Keys of the program's commands (all but Esc) as the keyboard names them.
-const COMMAND_KEYS = ['Backquote', 'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'KeyH', 'KeyM',
-  'Minus', 'Comma', 'Period', 'KeyQ', 'KeyW', 'KeyV', 'KeyF', 'Digit9', 'Digit0', 'BracketLeft',
-  'BracketRight', 'KeyB', 'KeyX', 'KeyD', 'KeyZ', 'KeyS', 'KeyI', 'KeyU', 'KeyJ', 'KeyT', 'KeyY',
-  'KeyA', 'KeyG', 'KeyO', 'KeyP', 'KeyR', 'KeyC', 'Space'];
-
 test('a random session: every changed-rectangles present equals a whole present', async () => {
   // A small generator of our own, seeded, so that a failing session can be run again.
   let seed = Number(process.env.QV_SEED ?? Date.now() % 100000);
