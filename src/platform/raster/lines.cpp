@@ -92,12 +92,31 @@ bool fixed_point_fits(int64_t n, const LineWalk& w) {
              (uint64_t{1} << kFraction);
 }
 
+// 1 / q in fixed point, rounded up, for q = 2·major: from a table for the lines of a screen,
+// since a 64-bit division costs more than a short line's pixels.
+constexpr int kReciprocals = 1024;  // majors with a table entry
+struct Reciprocals {
+  uint64_t of_major[kReciprocals];
+};
+constexpr Reciprocals reciprocals() {
+  Reciprocals t{};
+  for (uint64_t major = 1; major < kReciprocals; ++major) {
+    t.of_major[major] = ((uint64_t{1} << kFraction) + 2 * major - 1) / (2 * major);
+  }
+  return t;
+}
+constexpr Reciprocals kReciprocalTable = reciprocals();
+
+uint64_t fixed_point_unit(uint64_t major) {
+  if (major < kReciprocals) return kReciprocalTable.of_major[major];
+  return ((uint64_t{1} << kFraction) + 2 * major - 1) / (2 * major);
+}
+
 template <int kMode>
 void walk_fixed_point(uint8_t* p, int64_t n, std::ptrdiff_t ma_ptr, std::ptrdiff_t mi_ptr,
                       int64_t err, const LineWalk& w, uint8_t c) {
-  const uint64_t q = 2 * static_cast<uint64_t>(w.major);
   const uint64_t e = static_cast<uint64_t>(err - 2 * w.minor + 2 * w.major - 1);
-  const uint64_t unit = ((uint64_t{1} << kFraction) + q - 1) / q;  // 1 / q, rounded up
+  const uint64_t unit = fixed_point_unit(static_cast<uint64_t>(w.major));  // 1 / q, rounded up
   const uint64_t step = 2 * static_cast<uint64_t>(w.minor) * unit;
   uint64_t f = e * unit;
   // Unrolled, each pixel is a shift, a multiplication and its store: the counter is shared.
@@ -107,7 +126,9 @@ void walk_fixed_point(uint8_t* p, int64_t n, std::ptrdiff_t ma_ptr, std::ptrdiff
   }
 }
 
-// Walks the line's pixels that lie in r (all of them when r holds both ends).
+// Walks the line's pixels that lie in r (all of them when r holds both ends). With kInside the
+// caller knows that r holds both ends, and r is not looked at.
+template <bool kInside>
 int walk_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode) {
   State& s = g_state;
   const int64_t dx = std::llabs(int64_t{x1} - x0);
@@ -119,15 +140,15 @@ int walk_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode
   const int64_t mi0 = x_major ? y0 : x0;
   const int ma_step = (x_major ? x1 >= x0 : y1 >= y0) ? 1 : -1;
   const int mi_step = (x_major ? y1 >= y0 : x1 >= x0) ? 1 : -1;
-  const int64_t ma_lo = x_major ? r.left : r.top, ma_hi = x_major ? r.right : r.bottom;
-  const int64_t mi_lo = x_major ? r.top : r.left, mi_hi = x_major ? r.bottom : r.right;
 
   int64_t first = 0, last = w.major;
   int64_t k = 0;                        // minor steps taken before step `first`
   int64_t err = 2 * w.minor - w.major;  // the error term before step `first`
   // With both ends inside every step is inside; otherwise the closed form finds the first and
   // the last step that are.
-  if (!r.contains(x0, y0) || !r.contains(x1, y1)) {
+  if (!kInside && (!r.contains(x0, y0) || !r.contains(x1, y1))) {
+    const int64_t ma_lo = x_major ? r.left : r.top, ma_hi = x_major ? r.right : r.bottom;
+    const int64_t mi_lo = x_major ? r.top : r.left, mi_hi = x_major ? r.bottom : r.right;
     int64_t a = 0, b = 0;
     steps_within(ma0, ma_step, ma_lo, ma_hi, &a, &b);
     first = std::max(first, a);
@@ -191,7 +212,18 @@ int draw_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode
     }
     return written;
   }
-  return walk_line(x0, y0, x1, y1, r, c, mode);
+  return walk_line<false>(x0, y0, x1, y1, r, c, mode);
+}
+
+// Both ends on the page, so every point is drawn: the clipping is skipped.
+int draw_line_inside(int x0, int y0, int x1, int y1, uint8_t c, int mode) {
+  if (std::abs(x1 - x0) <= 1 && std::abs(y1 - y0) <= 1) {
+    plot(pixel_at(x0, y0), c, mode);
+    if (x1 == x0 && y1 == y0) return 1;
+    plot(pixel_at(x1, y1), c, mode);
+    return 2;
+  }
+  return walk_line<true>(x0, y0, x1, y1, Rect{}, c, mode);
 }
 
 int64_t line_steps(int x0, int y0, int x1, int y1, const Rect& r, int written) {
@@ -230,12 +262,20 @@ void line(int x1, int y1, int x2, int y2) {
   const raster::Point a = raster::screen_point(x1, y1);
   const raster::Point b = raster::screen_point(x2, y2);
   const Rect clip = g_state.clip();
+  const Rect box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  // Most lines lie wholly within the clip rectangle (and so on the screen): each of their points
+  // is drawn and charged, and their box needs no cutting to the screen.
+  if (box.left >= clip.left && box.top >= clip.top && box.right <= clip.right &&
+      box.bottom <= clip.bottom) {
+    const int n = raster::draw_line_inside(a.x, a.y, b.x, b.y, colour_number(g_state.color),
+                                           g_state.write_mode);
+    g_state.touched_on_screen(box);
+    emu::charge(emu::kCallFigure + int64_t{n} * emu::kPixelStroke);
+    return;
+  }
   const int n =
       raster::draw_line(a.x, a.y, b.x, b.y, clip, colour_number(g_state.color), g_state.write_mode);
-  if (n > 0) {
-    g_state.touched(
-        Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
-  }
+  if (n > 0) g_state.touched(box);
   emu::charge(emu::kCallFigure +
               raster::line_steps(a.x, a.y, b.x, b.y, clip, n) * emu::kPixelStroke);
 }

@@ -33,11 +33,26 @@ struct Rect {
   }
 };
 
+// The bits of the tile columns at or after column i (kFromColumn) and at or before it
+// (kToColumn) of a row of tiles: a figure's columns are the two ANDed.
+struct ColumnMasks {
+  uint64_t from[64], to[64];
+};
+constexpr ColumnMasks column_masks() {
+  ColumnMasks m{};
+  for (int i = 0; i < 64; ++i) {
+    m.from[i] = ~uint64_t{0} << i;
+    m.to[i] = ~uint64_t{0} >> (63 - i);
+  }
+  return m;
+}
+inline constexpr ColumnMasks kColumnMasks = column_masks();
+
 // The part of a page changed since it was last presented, in tiles of 16 x 32 pixels: a bit
 // per tile, a 64-bit word per row of tiles. Marking a figure's box sets the bits of its tiles,
-// a few shifts and one OR per row of tiles it spans, with no search; at a present the marked
-// tiles come out as row spans merged into rectangles, within which visual_frame hands on only
-// the blocks that differ from the last present.
+// two table look-ups and one OR per row of tiles it spans, with no search; at a present the
+// marked tiles come out as row spans merged into rectangles, within which visual_frame hands on
+// only the blocks that differ from the last present.
 class Region {
  public:
   static constexpr int kTileW = 16, kShiftW = 4;
@@ -46,14 +61,17 @@ class Region {
   // r lies on the screen and is not empty; the screen is at most 64 tiles wide.
   void add(const Rect& r) {
     const uint64_t bits =
-        (uint64_t{2} << (r.right >> kShiftW)) - (uint64_t{1} << (r.left >> kShiftW));
+        kColumnMasks.from[r.left >> kShiftW] & kColumnMasks.to[r.right >> kShiftW];
     const int t0 = r.top >> kShiftH;
     const int t1 = r.bottom >> kShiftH;
-    // Most figures span at most two rows of tiles: those take two ORs and no branch, the row
-    // past a figure's own getting none of its bits.
-    rows_[t0] |= bits;
-    rows_[t0 + 1] |= t0 < t1 ? bits : 0;
-    for (int ty = t0 + 2; ty <= t1; ++ty) rows_[ty] |= bits;
+    // A walk's line spans up to three rows of tiles, as many as its place and length make,
+    // which no branch predictor learns: those three take an OR each and no branch, the rows
+    // past a figure's own getting none of its bits. Taller figures loop over the rest.
+    uint64_t* row = rows_ + t0;
+    row[0] |= bits;
+    row[1] |= t1 > t0 ? bits : 0;
+    row[2] |= t1 > t0 + 1 ? bits : 0;
+    for (int ty = t0 + 3; ty <= t1; ++ty) rows_[ty] |= bits;
   }
   void clear();
   bool empty() const;
@@ -62,7 +80,7 @@ class Region {
   void rectangles(int width, int height, std::vector<Rect>* out) const;
 
  private:
-  uint64_t rows_[kRows + 1] = {};  // room for add's second row at the last one
+  uint64_t rows_[kRows + 2] = {};  // room for add's two rows past the last one
 };
 
 struct TextSettings {
@@ -113,6 +131,11 @@ struct State {
     changed[page].add(on);
     if (page == visual) picture_changed = true;
   }
+  // The same for a rectangle known to lie on the screen and not to be empty.
+  void touched_on_screen(const Rect& on) {
+    changed[active].add(on);
+    if (active == visual) picture_changed = true;
+  }
 };
 
 extern State g_state;
@@ -136,6 +159,8 @@ inline void plot(uint8_t* p, uint8_t c, int mode) {
 
 // A line in screen coordinates, clipped to r, in colour c and write mode; returns pixels written.
 int draw_line(int x0, int y0, int x1, int y1, const Rect& r, uint8_t c, int mode);
+// The same for a line with both ends on the screen, drawn whole; returns its points.
+int draw_line_inside(int x0, int y0, int x1, int y1, uint8_t c, int mode);
 // The points a line is charged for, `written` of them drawn. A line is stepped from end to end
 // and each point tested against the clip rectangle, so a line that shows costs its drawn points
 // and its hidden ones, and one that never shows costs nothing beyond the call. Hidden points
