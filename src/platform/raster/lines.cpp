@@ -84,8 +84,12 @@ void walk_steps(uint8_t* base, std::ptrdiff_t at, int64_t n, std::ptrdiff_t ma_p
 // below the 1 / (2·major) by which an exact quotient short of an integer falls short of it, so
 // each floor is exact. fixed_point_fits says when that holds.
 constexpr int kFraction = 40;
+// A line of a screen has a major delta below this: its n <= major + 1 steps and q = 2·major
+// give (n + 1)·q·q < 2^32, well within the fraction.
+constexpr int64_t kShortMajor = 1024;
 
 bool fixed_point_fits(int64_t n, const LineWalk& w) {
+  if (w.major > 0 && w.major < kShortMajor) return true;
   const int64_t q = 2 * w.major;
   return q > 0 && q <= (int64_t{1} << 16) && n < (int64_t{1} << 20) &&
          static_cast<uint64_t>(n + 1) * static_cast<uint64_t>(q) * static_cast<uint64_t>(q) <
@@ -94,7 +98,7 @@ bool fixed_point_fits(int64_t n, const LineWalk& w) {
 
 // 1 / q in fixed point, rounded up, for q = 2·major: from a table for the lines of a screen,
 // since a 64-bit division costs more than a short line's pixels.
-constexpr int kReciprocals = 1024;  // majors with a table entry
+constexpr int kReciprocals = kShortMajor;  // majors with a table entry
 struct Reciprocals {
   uint64_t of_major[kReciprocals];
 };
