@@ -96,9 +96,12 @@ bool fixed_point_fits(int64_t n, const LineWalk& w) {
              (uint64_t{1} << kFraction);
 }
 
-// 1 / q in fixed point, rounded up, for q = 2·major: from a table for the lines of a screen,
-// since a 64-bit division costs more than a short line's pixels.
-constexpr int kReciprocals = kShortMajor;  // majors with a table entry
+// 1 / q in fixed point, rounded up, for q = 2·major: from a table for short lines, since a
+// 64-bit division costs more than a short line's pixels. The walk's lines are some 36 pixels
+// long; past 256 pixels the division is a small part of the line, and a longer table would
+// cost the page its size for nothing seen.
+constexpr int kReciprocals = 256;  // majors with a table entry
+static_assert(kReciprocals <= kShortMajor, "the table's lines are all short ones");
 struct Reciprocals {
   uint64_t of_major[kReciprocals];
 };
