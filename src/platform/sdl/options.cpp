@@ -38,19 +38,26 @@ bool check_version(std::string_view, Options* out, std::string*) {
   return true;
 }
 
-bool check_mode(std::string_view value, Options* out, std::string* want) {
-  struct Name {
-    const char* name;
-    int mode;
-  };
-  static constexpr Name kNames[] = {{"ega", 1}, {"vga350", 2}, {"vga480", 3},
-                                    {"1", 1},   {"2", 2},      {"3", 3}};
-  for (const Name& n : kNames) {
+// A value named by one of a table's words: its number in *number.
+struct Name {
+  const char* name;
+  int number;
+};
+template <std::size_t N>
+bool named(std::string_view value, const Name (&names)[N], int* number) {
+  for (const Name& n : names) {
     if (value == n.name) {
-      out->mode = n.mode;
+      *number = n.number;
       return true;
     }
   }
+  return false;
+}
+
+bool check_mode(std::string_view value, Options* out, std::string* want) {
+  static constexpr Name kNames[] = {{"ega", 1}, {"vga350", 2}, {"vga480", 3},
+                                    {"1", 1},   {"2", 2},      {"3", 3}};
+  if (named(value, kNames, &out->mode)) return true;
   *want = "ega, vga350, vga480, or 1, 2, 3";
   return false;
 }
@@ -127,20 +134,13 @@ bool check_clear_every(std::string_view value, Options* out, std::string* want) 
 }
 
 bool check_draw_mode(std::string_view value, Options* out, std::string* want) {
-  struct Name {
-    const char* name;
-    int mode;
-  };
   static constexpr Name kNames[] = {
       {"changing", 0}, {"lines", 1}, {"circles", 2}, {"arcs", 3}, {"discs", 4}, {"ellipses", 5},
       {"1", 1},        {"2", 2},     {"3", 3},       {"4", 4},    {"5", 5},
   };
-  for (const Name& n : kNames) {
-    if (value == n.name) {
-      out->draw_mode = n.mode;
-      out->saver_only = "--draw-mode";
-      return true;
-    }
+  if (named(value, kNames, &out->draw_mode)) {
+    out->saver_only = "--draw-mode";
+    return true;
   }
   *want = "changing, lines, circles, arcs, discs, ellipses, or 1 to 5";
   return false;

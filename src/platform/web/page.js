@@ -339,8 +339,8 @@ Module['qvPage'] = (function () {
       ['KeyM', 'm', false, 'M', 'Drawing mode toggle'],
       ['+', '+', true, '+', 'Longer draw length'],
       ['Minus', '-', false, '\u2212', 'Shorter draw length'],
-      ['Comma', ',', false, '<', 'Less colour change'],
-      ['Period', '.', false, '>', 'More colour change'],
+      ['Comma', ',', false, ',', 'Less colour change'],
+      ['Period', '.', false, '.', 'More colour change'],
     ]],
     ['Palette', [
       ['KeyQ', 'q', false, 'Q', 'Flowing vibrate (flashes)'],
