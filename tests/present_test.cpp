@@ -203,6 +203,7 @@ void PresentTest::run(int16_t mode, const Size& start, const std::vector<Size>& 
 TEST_F(PresentTest, IncrementalPresentsEqualAFullPresent) {
   const std::vector<Size> sizes = {{"1280x960 (exact multiple)", 1280, 960},
                                    {"1282x962 (just over one)", 1282, 962},
+                                   {"1283x960 (exact, rows off 16-byte bounds)", 1283, 960},
                                    {"1920x1080 (full screen)", 1920, 1080},
                                    {"7x5 (tiny)", 7, 5},
                                    {"800x600", 800, 600}};

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -258,6 +259,30 @@ void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) cons
   horizontal_scalar(row, x0, x1, out);
 }
 
+#if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__)
+namespace {
+
+// Output pixels x0 .. x1 - 1 of a row twice the source's width, each source pixel x / 2, with
+// streaming stores where the output is 16-byte aligned: the rows go to the display, not back
+// through our own code, so reading their old bytes into the cache first would be wasted.
+void doubled_row(const uint32_t* row, int x0, int x1, uint32_t* out) {
+  int x = x0;
+  if ((x & 1) != 0 && x < x1) *out++ = row[x++ >> 1];
+  for (; x + 8 <= x1 && (reinterpret_cast<std::uintptr_t>(out) & 15) != 0; x += 2) {
+    out[0] = out[1] = row[x >> 1];
+    out += 2;
+  }
+  for (; x + 8 <= x1; x += 8, out += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (x >> 1)));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(v, v));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi32(v, v));
+  }
+  for (; x < x1; ++x) *out++ = row[x >> 1];
+}
+
+}  // namespace
+#endif
+
 void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pitch,
                    const FrameRect& o) const {
   const FrameRect in =
@@ -265,6 +290,18 @@ void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pi
   if (in.w == 0 || in.h == 0) return;
   const int x0 = in.x;
   const int x1 = in.x + in.w;
+#if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__)
+  // Twice the source's size both ways: each output row is made from its source row afresh,
+  // which is in the cache by then, rather than copied from the row above.
+  if (x_.doubled && y_.doubled) {
+    for (int y = in.y; y < in.y + in.h; ++y) {
+      doubled_row(src + static_cast<std::ptrdiff_t>(y >> 1) * src_pitch, x0, x1,
+                  out + static_cast<std::ptrdiff_t>(picture_.y + y) * out_pitch + picture_.x + x0);
+    }
+    _mm_sfence();
+    return;
+  }
+#endif
   // Where the horizontally scaled source rows last made are: rows_[0] and rows_[1], or an
   // output row that is a plain copy of one. An output row is written once in a call, so such
   // a row holds its source row's scaling for the rest of the call: the first plain row of a

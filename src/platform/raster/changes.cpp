@@ -77,7 +77,11 @@ void tiles_to_rects(const uint64_t* rows, int words, int tile_w, int tile_h, int
 // 8 x 8 pixels that differ from it are handed on: a figure marks its box, but draws far fewer
 // pixels, and a walk's figures at one place mark many tiles they barely touch.
 constexpr int kBlock = 8;
-constexpr std::size_t kMostRects = 64;  // rectangles a present hands on, as a rule
+// Rectangles a present hands on, as a rule. A refresh of the walk draws some hundred figures at
+// four mirrored places and comes to about 45 rectangles; past this many, each row of blocks is
+// taken whole from its first changed block to its last, which for mirrored figures spans the
+// screen (with 64 here, a walk sent 2.5 times the pixels it changed).
+constexpr std::size_t kMostRects = 256;
 std::vector<uint8_t> g_shown;
 std::vector<uint64_t> g_blocks;  // a bit per block that differs, rows of `g_block_words` words
 int g_block_words = 0;
