@@ -1,6 +1,7 @@
 // The page's CPU, side by side with a bare page in the same run: a benchmark, not a test. The
 // bare page puts a whole 640 x 480 ImageData on a canvas that fills the window at every
-// animation frame; the page is measured walking, in a palette pass (Q), frozen (space), with
+// animation frame, and a least page changes one 2 x 2 rectangle at every frame; the page is
+// measured walking, in a palette pass (Q), frozen (space), with
 // the help window waiting, and walking while another tab is in front. All of the browser's
 // processes are counted, over SECONDS each, in headless Chromium at 1280 x 960.
 //
@@ -31,18 +32,35 @@ let n = 0;
 })();
 </script></body></html>`;
 
+// The least a picture that changes at every frame costs here: a small canvas, shown at its
+// size, in which one 2 x 2 rectangle is put at every animation frame. Whatever the page does,
+// a frame with a change costs the browser about this much on top of the program's own work.
+const LEAST = `<!DOCTYPE html><html><body style="margin:0;background:#000;overflow:hidden">
+<canvas id="c" width="160" height="120" style="display:block"></canvas><script>
+const c = document.getElementById('c').getContext('2d', {alpha: false});
+const image = c.createImageData(160, 120);
+const px = new Uint32Array(image.data.buffer);
+let n = 0;
+(function frame() {
+  px.fill(0xff000000 | (n++ & 0xff) << 8);
+  c.putImageData(image, 0, 0, n % 150, n % 110, 2, 2);
+  requestAnimationFrame(frame);
+})();
+</script></body></html>`;
+
 const browser = await launch(1280, Number(process.env.QV_BENCH_HEIGHT ?? 960));
 try {
   // The bare page, before and after the page, so that a machine whose load drifts shows it.
-  async function bare() {
+  async function bare(html = BARE) {
     const tab = await browser.newPage();
-    await tab.setContent(BARE);
+    await tab.setContent(html);
     await sleep(1000);
     const c = await cpu(browser, tab, seconds);
     await tab.close();
     return c.browser;
   }
   const bareBefore = await bare();
+  const least = await bare(LEAST);
 
   const tab = await browser.newPage();
   await tab.evaluateOnNewDocument(() => {
@@ -81,6 +99,8 @@ try {
   const bareCpu = (bareBefore + bareAfter) / 2;
   console.log(`bare page: ${bareBefore.toFixed(1)} % and ${bareAfter.toFixed(1)} % of a core ` +
               `(all the browser's processes), ${seconds} s each`);
+  console.log(`${'least change a frame (2x2 of 160x120)'.padEnd(34)} ` +
+              `${(least / bareCpu).toFixed(2)} x the bare page (browser ${least.toFixed(1)} %)`);
   for (const [name, c] of Object.entries(figures)) {
     console.log(`${name.padEnd(34)} ${(c.browser / bareCpu).toFixed(2)} x the bare page ` +
                 `(browser ${c.browser.toFixed(1)} %, page's main thread ${c.page.toFixed(1)} %)`);

@@ -103,7 +103,7 @@ export async function screenOf(page) {
     const cx = c.getContext('2d');
     cx.drawImage(image, 0, 0);
     const sd = cx.getImageData(0, 0, c.width, c.height).data;
-    const p = document.getElementById('picture');
+    const p = Module.qvPage.picture();
     const pd = p.getContext('2d').getImageData(0, 0, p.width, p.height).data;
     let bw = aw;
     let bh = Math.floor((aw * 3) / 4);

@@ -69,7 +69,7 @@ async function answer(line) {
 async function picture({mirror = null, save = null, compareWith = null} = {}) {
   return page.evaluate(
       (mirror, save, compareWith) => {
-        const c = document.getElementById('picture');
+        const c = Module.qvPage.picture();
         const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
         const w = c.width;
         const h = c.height;

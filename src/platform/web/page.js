@@ -117,6 +117,11 @@ Module['qvPage'] = (function () {
   // ---- Picture -------------------------------------------------------------------------------
 
   var context = null;  // the picture's, made with it in page.open: its own pixels, not shown
+  // Where the program keeps the picture's RGBA pixels, and whether the picture's canvas is
+  // behind them: it is brought up to date only when it is read (Save picture, the tests), since
+  // a put on a canvas costs the browser's compositor work at every present even unseen.
+  var pictureAt = {address: 0, width: 0, height: 0};
+  var pictureStale = false;
   var viewContext = null;  // the view's: the picture as shown, in device pixels
   var resizeWatch = null;
   // The view's size in device pixels as laid out, which the program's present gives the view:
@@ -174,7 +179,8 @@ Module['qvPage'] = (function () {
   // pixels, so that it is never shown empty or stretched.
   page.present = function (memory, picture, width, height, rects, view, viewWidth, viewHeight,
                            viewRects) {
-    put(context, memory, picture, width, height, rects);
+    pictureAt = {address: picture, width: width, height: height};
+    if (rects.length > 0) pictureStale = true;
     var shown = el('view');
     var none = viewWidth < 1 || viewHeight < 1;
     if (shown.hidden !== none) shown.hidden = none;
@@ -189,6 +195,17 @@ Module['qvPage'] = (function () {
     page.stats.rects += rects.length / 4;
     if (!page.stats.firstFrame) page.stats.firstFrame = performance.now();
     ++page.stats.frames;
+  };
+
+  // The picture's canvas brought up to date with the program's pixels, whole; returns it.
+  page.picture = function () {
+    var canvas = el('picture');
+    if (context && pictureStale && pictureAt.width > 0) {
+      put(context, HEAPU8.buffer, pictureAt.address, pictureAt.width, pictureAt.height,
+          [0, 0, pictureAt.width, pictureAt.height]);
+      pictureStale = false;
+    }
+    return canvas;
   };
 
   // How many pixels of a canvas differ from an image of its size in the program's memory.
@@ -208,6 +225,7 @@ Module['qvPage'] = (function () {
   // What the picture and the view hold against the whole frame converted and scaled afresh.
   page.checkPresent = function (memory, picture, width, height, view, viewWidth, viewHeight) {
     ++page.stats.checked;
+    page.picture();
     page.stats.unlike += unlikePixels(context, memory, picture, width, height) +
                          unlikePixels(viewContext, memory, view, viewWidth, viewHeight);
   };
@@ -234,8 +252,8 @@ Module['qvPage'] = (function () {
   // The picture as the PNG the window saves: its own pixels, the palette as shown, with the
   // pixel aspect of a 350-line mode (48:35, tall pixels) in a pHYs chunk, named by the moment.
   function savePicture() {
-    var picture = el('picture');
     if (!context) return;
+    var picture = page.picture();
     picture.toBlob(function (blob) {
       if (!blob) return;
       blob.arrayBuffer().then(function (bytes) {
