@@ -204,9 +204,17 @@ void walk_tracking() {
   const auto ellipses = walk_ellipses(walk(), kCx, kCy);
   using raster::Rect;
   benchmark::RegisterBenchmark("tracking: walk line/ours", [lines](benchmark::State& st) {
+    // As line() marks it: a box on the screen as it is, any other cut to the screen.
     tracking(st, lines, [](const LineArgs& a) {
-      raster::g_state.touched(Rect{std::min(a.x0, a.x1), std::min(a.y0, a.y1), std::max(a.x0, a.x1),
-                                   std::max(a.y0, a.y1)});
+      const Rect box{std::min(a.x0, a.x1), std::min(a.y0, a.y1), std::max(a.x0, a.x1),
+                     std::max(a.y0, a.y1)};
+      const Rect screen = raster::g_state.screen();
+      if (box.left >= screen.left && box.top >= screen.top && box.right <= screen.right &&
+          box.bottom <= screen.bottom) {
+        raster::g_state.touched_on_screen(box);
+      } else {
+        raster::g_state.touched(box);
+      }
     });
   });
   benchmark::RegisterBenchmark("tracking: walk line/figure", [lines](benchmark::State& st) {

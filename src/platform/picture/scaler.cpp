@@ -138,6 +138,9 @@ void Scaler::make_blocks(int src) {
   blocks_.clear();
   const int n = picture_.w / 4;
   if (src < 4) return;
+#ifdef QV_HAVE_SSSE3_PATH
+  if (!has_ssse3()) return;  // asked once here, not at every row
+#endif
   blocks_.resize(n);
   for (int j = 0; j < n; ++j) {
     Block& k = blocks_[j];
@@ -183,6 +186,18 @@ FrameRect Scaler::reach(const FrameRect& r) const {
 // mostly do not).
 void Scaler::horizontal_scalar(const uint32_t* row, int x0, int x1, uint32_t* out) const {
   const int* a = x_.a.data();
+  // A few pixels (the ends of a row around the four-pixel blocks, or a narrow rectangle): each
+  // on its own, rather than searching the blended ones.
+  if (x1 - x0 <= 8) {
+    const int* b = x_.b.data();
+    const int* w = x_.w.data();
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p0 = row[a[x]];
+      const uint32_t p1 = row[b[x]];
+      out[x - x0] = p0 == p1 ? p0 : mix(p0, p1, w[x]);
+    }
+    return;
+  }
   for (int x = x0; x < x1; ++x) out[x - x0] = row[a[x]];
   const auto from = std::lower_bound(x_.blended.begin(), x_.blended.end(), x0);
   for (auto it = from; it != x_.blended.end() && *it < x1; ++it) {
@@ -245,7 +260,7 @@ void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) cons
   }
 #endif
 #ifdef QV_HAVE_SSSE3_PATH
-  if (!blocks_.empty() && has_ssse3()) {
+  if (!blocks_.empty()) {
     const int j0 = (x0 + 3) / 4;
     const int j1 = std::min(x1 / 4, static_cast<int>(blocks_.size()));
     if (j0 < j1) {
