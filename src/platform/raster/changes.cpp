@@ -115,7 +115,11 @@ void compare_blocks(const uint8_t* page, const Rect& r) {
       bits[bx >> 6] |= uint64_t{1} << (bx & 63);
       for (int y = y0; y < y1; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * w + x0;
-        std::memcpy(g_shown.data() + at, page + at, n);
+        if (n == kBlock) {
+          std::memcpy(g_shown.data() + at, page + at, kBlock);  // a constant size: inlined
+        } else {
+          std::memcpy(g_shown.data() + at, page + at, n);
+        }
       }
     }
   }
@@ -135,21 +139,36 @@ Rect bounding(const Rect& a, const Rect& b) {
 // as much as a 16 x 16 area of the page shown at twice its size (in the present bench 256
 // did a little better than no merging and than 1024).
 constexpr int64_t kRectCost = 256;
+std::vector<int64_t> g_areas;  // merge_neighbours' areas of the rectangles, beside them
 
 // Fewer, larger rectangles where that is less work: any two whose bounding box costs no more
 // than the two apart become that box, until no two do; and all of them become their one
 // bounding box when that costs no more than they do together (figures strewn all over).
+//
+// The rectangles are taken in order of their top edge, and each is tested only against those
+// below it that start near enough to merge: with g rows between two rectangles, their box is
+// at least as wide as either and g rows taller than both together, so it costs at least
+// g * width more than they do apart, and none past kRectCost / width rows can merge.
 void merge_neighbours(std::vector<Rect>* rects) {
   std::vector<Rect>& r = *rects;
+  std::stable_sort(r.begin(), r.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
+  std::vector<int64_t>& areas = g_areas;
+  areas.resize(r.size());
+  for (std::size_t i = 0; i < r.size(); ++i) areas[i] = area(r[i]);
   for (bool merged = true; merged;) {
     merged = false;
     for (std::size_t i = 0; i < r.size(); ++i) {
       for (std::size_t j = i + 1; j < r.size();) {
+        const int64_t gap = int64_t{r[j].top} - r[i].bottom - 1;
+        if (gap * (r[i].right - r[i].left + 1) > kRectCost) break;
         const Rect box = bounding(r[i], r[j]);
-        if (area(box) <= area(r[i]) + area(r[j]) + kRectCost) {
+        const int64_t box_area = area(box);
+        if (box_area <= areas[i] + areas[j] + kRectCost) {
+          // The box keeps i's top, the least of the two, so the order holds.
           r[i] = box;
-          r[j] = r.back();
-          r.pop_back();
+          areas[i] = box_area;
+          r.erase(r.begin() + static_cast<std::ptrdiff_t>(j));
+          areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
           merged = true;
         } else {
           ++j;
