@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -270,6 +271,50 @@ TEST_F(PresentTest, ChangedRectanglesFollowTheDrawing) {
   line(100, 100, 200, 150);
   delay(20);
   EXPECT_EQ(hl->frames_presented, presented) << "a line drawn and erased in XOR presents nothing";
+}
+
+// After a refresh of short lines strewn about four mirrored places, as the walk draws them, no two
+// rectangles handed on would cost less as their one bounding box: each costs its pixels and
+// 256 more (the cost the merging weighs), so near neighbours at any distance, above, below or
+// beside, have been merged.
+TEST_F(PresentTest, NoTwoRectanglesHandedOnCostLessMerged) {
+  int16_t driver = VGA;
+  int16_t mode = VGAHI;
+  initgraph(&driver, &mode, "");
+  ASSERT_EQ(graphresult(), grOk);
+  std::mt19937 rng(7);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto area = [](const FrameRect& r) { return int64_t{r.w} * r.h; };
+  for (int refresh = 0; refresh < 40; ++refresh) {
+    const int cx = pick(60, 259);
+    const int cy = pick(60, 179);
+    for (int i = 0; i < 25; ++i) {
+      const int x = cx + pick(-60, 60);
+      const int y = cy + pick(-60, 60);
+      const int nx = x + pick(-6, 6);
+      const int ny = y + pick(-6, 6);
+      setcolor(pick(1, 15));
+      line(x, y, nx, ny);
+      line(639 - x, y, 639 - nx, ny);
+      line(x, 479 - y, nx, 479 - ny);
+      line(639 - x, 479 - y, 639 - nx, 479 - ny);
+    }
+    delay(20);
+    const std::vector<FrameRect>& rects = hl->last_changed;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        const FrameRect& a = rects[i];
+        const FrameRect& b = rects[j];
+        const int x0 = std::min(a.x, b.x);
+        const int y0 = std::min(a.y, b.y);
+        const FrameRect box{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0,
+                            std::max(a.y + a.h, b.y + b.h) - y0};
+        EXPECT_GT(area(box), area(a) + area(b) + 256)
+            << "refresh " << refresh << ": " << last_changed(*hl);
+      }
+    }
+  }
+  closegraph();
 }
 
 }  // namespace
