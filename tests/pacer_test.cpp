@@ -75,6 +75,31 @@ TEST_F(PacerTest, PresentsOnlyWhenThePictureOrPaletteChanged) {
   }
 }
 
+// A backend whose picture is not seen (a page behind another tab) is given nothing while
+// drawing goes on; asked for the whole picture when seen again, it gets all that was drawn.
+TEST_F(PacerTest, NothingIsPresentedWhileThePictureIsNotSeen) {
+  open_graphics(VGA, VGAHI);
+  delay(100);
+  const int before = hl->frames_presented;
+  hl->showing = false;
+  for (int i = 0; i < 20; ++i) {
+    putpixel(10 + i, 20, 14);
+    delay(20);
+  }
+  EXPECT_EQ(hl->frames_presented, before);
+  hl->showing = true;
+  request_whole_present();
+  delay(20);
+  EXPECT_EQ(hl->frames_presented, before + 1);
+  EXPECT_TRUE(hl->last_changed.empty()) << "the whole frame";
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(hl->last_frame[20 * 640 + 10 + i], 14) << i;
+  putpixel(300, 300, 2);
+  delay(20);
+  EXPECT_EQ(hl->frames_presented, before + 2);
+  ASSERT_EQ(hl->last_changed.size(), 1u) << "and then only what changes, as before";
+  EXPECT_EQ(hl->last_changed[0].x, 296);
+}
+
 // What a present shows: the visible page through the palette as EGA colours, rgbRGB with the
 // low three bits at two thirds and the high three at one third.
 TEST_F(PacerTest, PresentShowsTheVisiblePageThroughThePalette) {

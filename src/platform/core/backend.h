@@ -90,6 +90,10 @@ class Backend {
   // Back to the text screen: the picture goes away. Safe to call when nothing is open.
   virtual void close() = 0;
   virtual void present(const Frame& frame) = 0;
+  // Whether a present would be seen now. While it would not (a page behind another tab), the
+  // pacer neither presents nor takes the changes: they gather, and the backend asks for a whole
+  // present (request_whole_present) when it is seen again.
+  virtual bool shows_picture() { return true; }
   // Handles pending window events, putting keystrokes into the queue.
   virtual void pump(KeyQueue& keys) = 0;
   // Whether the user asked from outside for the program to end (window closed, a signal) since

@@ -86,7 +86,7 @@ void at_refresh() {
   }
 
   speaker::at_refresh();
-  if (raster::state().open && raster::picture_changed()) {
+  if (raster::state().open && raster::picture_changed() && b.shows_picture()) {
     Frame f;
     if (raster::visual_frame(&f)) {
       b.present(f);

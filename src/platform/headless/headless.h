@@ -36,6 +36,7 @@ class Headless : public Backend {
   // When not negative: at the first refresh at or after this emulated time the user asks the
   // program to end from outside (its window closed, a signal).
   int64_t quit_at_ns = -1;
+  bool showing = true;  // shows_picture's answer: false as for a page behind another tab
 
   // Keys straight into the keyboard queue, as if typed before the next poll.
   void press(Keystroke k);
@@ -66,6 +67,7 @@ class Headless : public Backend {
   bool open(int width, int height, std::string* why) override;
   void close() override { is_open = false; }
   void present(const Frame& frame) override;
+  bool shows_picture() override { return showing; }
   void pump(KeyQueue& keys) override;
   bool take_quit_request() override;
   double now() override;

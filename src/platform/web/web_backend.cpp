@@ -139,6 +139,10 @@ class WebBackend : public Backend {
     open_ = false;
   }
 
+  // Behind another tab nothing is presented, and the changes are not even gathered into
+  // rectangles: the page asks for the whole picture when it is shown again.
+  bool shows_picture() override { return !hidden_; }
+
   // The changed rectangles through the palette's lookup table into the picture's RGBA pixels,
   // and from them into the view's: the picture's area in device pixels, crisp at 4:3 as the
   // window's own scaler makes it, so that the browser shows it pixel for pixel and scales
