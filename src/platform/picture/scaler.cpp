@@ -274,7 +274,12 @@ void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) cons
   horizontal_scalar(row, x0, x1, out);
 }
 
-#if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__)
+// Streaming stores are the window's: WebAssembly has none, and the page keeps its code small.
+#if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__) && !defined(__wasm__)
+#define QV_STREAMING_STORES 1
+#endif
+
+#ifdef QV_STREAMING_STORES
 namespace {
 
 // Output pixels x0 .. x1 - 1 of a row twice the source's width, each source pixel x / 2, with
@@ -305,7 +310,7 @@ void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pi
   if (in.w == 0 || in.h == 0) return;
   const int x0 = in.x;
   const int x1 = in.x + in.w;
-#if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__)
+#ifdef QV_STREAMING_STORES
   // Twice the source's size both ways: each output row is made from its source row afresh,
   // which is in the cache by then, rather than copied from the row above.
   if (x_.doubled && y_.doubled) {

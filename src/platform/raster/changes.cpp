@@ -145,13 +145,13 @@ std::vector<int64_t> g_areas;  // merge_neighbours' areas of the rectangles, bes
 // than the two apart become that box, until no two do; and all of them become their one
 // bounding box when that costs no more than they do together (figures strewn all over).
 //
-// The rectangles are taken in order of their top edge, and each is tested only against those
+// The rectangles come in order of their top edge (tiles_to_rects makes them row by row of
+// tiles, and a rectangle extended downwards keeps its top), and each is tested only against those
 // below it that start near enough to merge: with g rows between two rectangles, their box is
 // at least as wide as either and g rows taller than both together, so it costs at least
 // g * width more than they do apart, and none past kRectCost / width rows can merge.
 void merge_neighbours(std::vector<Rect>* rects) {
   std::vector<Rect>& r = *rects;
-  std::stable_sort(r.begin(), r.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
   std::vector<int64_t>& areas = g_areas;
   areas.resize(r.size());
   for (std::size_t i = 0; i < r.size(); ++i) areas[i] = area(r[i]);
