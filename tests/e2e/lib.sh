@@ -215,6 +215,15 @@ expect_mirror_symmetric() {
   [ "$down" -eq 0 ] || fail "not symmetric top to bottom: $down pixels differ"
 }
 
+# Fails unless a 1280x960 screenshot of a 640x480 picture is crisp: every window pixel a whole
+# copy of a picture pixel, each picture pixel a 2x2 block. $2 names the case in the failure.
+expect_whole_blocks() {
+  local blur
+  convert "$1" -sample 640x480! -scale 1280x960! "$WORK/blocks.png"
+  blur=$(differing_pixels "$1" "$WORK/blocks.png")
+  [ "$blur" -eq 0 ] || fail "${2:+$2: }$blur window pixels are not whole copies of a picture pixel"
+}
+
 # Width and height of an image, as WxH.
 image_size() {
   identify -format '%wx%h' "$1"

@@ -64,9 +64,7 @@ grep -q 'What type of display? Auto-detection\.\.\.\.$' "$WORK/out" ||
 expect_walk detected "detected"
 # Detection picks 640 x 480: the window is exactly twice the picture, so every picture pixel is
 # a whole 2x2 block.
-convert "$WORK/detected.png" -sample 640x480! -scale 1280x960! "$WORK/detected-blocks.png"
-[ "$(differing_pixels "$WORK/detected.png" "$WORK/detected-blocks.png")" -eq 0 ] ||
-  fail "detected mode is not 640x480 shown at twice its size"
+expect_whole_blocks "$WORK/detected.png" "detected mode is not 640x480 shown at twice its size"
 
 # The tone as the audio device received it: 16-bit mono samples at 48 kHz. Count its samples
 # and the sign changes among them: a square wave of f Hz changes sign 2f times a second.

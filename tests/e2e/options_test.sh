@@ -41,6 +41,16 @@ seeded_picture() {
   end_run "seed $seed"
 }
 
+# Waits up to 5 s until $XDG_PICTURES_DIR holds at least N saved pictures.
+wait_saved() {
+  local n=$1
+  for _ in $(seq 50); do
+    [ "$(find "$XDG_PICTURES_DIR" -name 'quorvane-*.png' | wc -l)" -ge "$n" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 log "--mode 3 --seed 7 --keys '1 ': no question, a frozen picture, the same twice"
 seeded_picture seed7 7
 grep -q "What type of display" "$WORK/out" && fail "--mode 3 asked the question"
@@ -58,10 +68,7 @@ start_with --mode vga480 --seed 7 --keys "1 "
 wait_window
 wait_still before || fail "PrtSc: the picture does not freeze"
 send_keys Print
-for _ in $(seq 50); do
-  [ -n "$(ls "$XDG_PICTURES_DIR")" ] && break
-  sleep 0.1
-done
+wait_saved 1 || true
 shots=("$XDG_PICTURES_DIR"/quorvane-*.png)
 if [ ! -f "${shots[0]}" ]; then
   fail "PrtSc saved no quorvane-YYYYMMDD-HHMMSS.png: $(ls "$XDG_PICTURES_DIR")"
@@ -80,10 +87,7 @@ else
   [ "$(differing_pixels "$WORK/before.png" "$WORK/after.png")" = 0 ] ||
     fail "PrtSc reached the program: the picture changed"
   send_keys Print Print
-  for _ in $(seq 50); do
-    [ "$(find "$XDG_PICTURES_DIR" -name 'quorvane-*.png' | wc -l)" -ge 3 ] && break
-    sleep 0.1
-  done
+  wait_saved 3 || true
   [ "$(find "$XDG_PICTURES_DIR" -name 'quorvane-*.png' | wc -l)" = 3 ] ||
     fail "three PrtSc in a second did not give three files: $(ls "$XDG_PICTURES_DIR")"
 
@@ -121,10 +125,7 @@ start_with --mode vga350 --seed 3 --keys "1 "
 wait_window
 wait_still still350 || true
 send_keys Print
-for _ in $(seq 50); do
-  [ -n "$(ls "$XDG_PICTURES_DIR")" ] && break
-  sleep 0.1
-done
+wait_saved 1 || true
 shots=("$XDG_PICTURES_DIR"/quorvane-*.png)
 [ "$(image_size "${shots[0]}")" = 640x350 ] || fail "vga350: the PNG is $(image_size "${shots[0]}")"
 [ "$(identify -format '%x %y' "${shots[0]}")" = "48 35" ] ||

@@ -104,9 +104,7 @@ wait_still walk || fail "--window-id: the frozen picture still changes"
 
 log "the picture is exactly mirror-symmetric about the centre (319, 239), and crisp"
 expect_mirror_symmetric "$WORK/walk.png"
-convert "$WORK/walk.png" -sample 640x480! -scale 1280x960! "$WORK/blocks.png"
-blur=$(differing_pixels "$WORK/walk.png" "$WORK/blocks.png")
-[ "$blur" -eq 0 ] || fail "$blur window pixels are not whole copies of a picture pixel"
+expect_whole_blocks "$WORK/walk.png"
 
 log "the window's new size: the picture follows it at 4:3 between black bars"
 # The case's size, then the picture's: its width, height and top left corner.

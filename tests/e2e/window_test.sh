@@ -30,9 +30,7 @@ log "the picture is exactly mirror-symmetric about the centre (319, 239)"
 expect_mirror_symmetric "$WORK/walk.png"
 
 log "crisp: every picture pixel is a whole 2x2 block of the window"
-convert "$WORK/walk.png" -sample 640x480! -scale 1280x960! "$WORK/blocks.png"
-blur=$(differing_pixels "$WORK/walk.png" "$WORK/blocks.png")
-[ "$blur" -eq 0 ] || fail "$blur window pixels are not whole copies of a picture pixel"
+expect_whole_blocks "$WORK/walk.png"
 
 log "resized to 1200x600 the picture is 800x600 between black bars"
 xdotool windowsize "$W" 1200 600

@@ -18,35 +18,29 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const pagePath = path.resolve(process.argv[2] ?? path.join(here, '../../build-web/index.html'));
 const seconds = Number(process.argv[3] ?? 6);
 
-const BARE = `<!DOCTYPE html><html><body style="margin:0;background:#000;overflow:hidden">
-<canvas id="c" width="640" height="480" style="display:block;width:100vw;height:100vh;
-image-rendering:pixelated"></canvas><script>
-const c = document.getElementById('c').getContext('2d');
-const image = c.createImageData(640, 480);
+// A page with one canvas of w x h pixels, shown with the CSS `style`, whose image is filled
+// with a new colour at every animation frame and put by putImageData(image, `put`).
+const canvasPage = (w, h, style, options, put) => `<!DOCTYPE html><html>
+<body style="margin:0;background:#000;overflow:hidden">
+<canvas id="c" width="${w}" height="${h}" style="display:block;${style}"></canvas><script>
+const c = document.getElementById('c').getContext('2d'${options});
+const image = c.createImageData(${w}, ${h});
 const px = new Uint32Array(image.data.buffer);
 let n = 0;
 (function frame() {
   px.fill(0xff000000 | (n++ & 0xff) << 8);
-  c.putImageData(image, 0, 0);
+  c.putImageData(image, ${put});
   requestAnimationFrame(frame);
 })();
 </script></body></html>`;
 
+const BARE = canvasPage(640, 480, 'width:100vw;height:100vh;image-rendering:pixelated', '',
+                        '0, 0');
+
 // The least a picture that changes at every frame costs here: a small canvas, shown at its
 // size, in which one 2 x 2 rectangle is put at every animation frame. Whatever the page does,
 // a frame with a change costs the browser about this much on top of the program's own work.
-const LEAST = `<!DOCTYPE html><html><body style="margin:0;background:#000;overflow:hidden">
-<canvas id="c" width="160" height="120" style="display:block"></canvas><script>
-const c = document.getElementById('c').getContext('2d', {alpha: false});
-const image = c.createImageData(160, 120);
-const px = new Uint32Array(image.data.buffer);
-let n = 0;
-(function frame() {
-  px.fill(0xff000000 | (n++ & 0xff) << 8);
-  c.putImageData(image, 0, 0, n % 150, n % 110, 2, 2);
-  requestAnimationFrame(frame);
-})();
-</script></body></html>`;
+const LEAST = canvasPage(160, 120, '', ', {alpha: false}', '0, 0, n % 150, n % 110, 2, 2');
 
 const browser = await launch(1280, Number(process.env.QV_BENCH_HEIGHT ?? 960));
 try {

@@ -243,19 +243,49 @@ QV_SSSE3 void blocks_ssse3(const uint32_t* row, const Block* blocks, int j0, int
 }  // namespace
 #endif
 
-void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) const {
+// Streaming stores are the window's: WebAssembly has none, and the page keeps its code small.
+#if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__) && !defined(__wasm__)
+#define QV_STREAMING_STORES 1
+#endif
+
 #if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__)
-  // Twice as wide, as in a window twice the page's width: four pixels become eight in two
-  // stores.
-  if (x_.doubled) {
-    int x = x0;
-    if ((x & 1) != 0 && x < x1) *out++ = row[x++ >> 1];
-    for (; x + 8 <= x1; x += 8, out += 8) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (x >> 1)));
+namespace {
+
+// Output pixels x0 .. x1 - 1 of a row twice the source's width, each source pixel x / 2: four
+// pixels become eight in two stores. With kStream, streaming stores where the output is 16-byte
+// aligned, for rows that go to the display and are not read back by our own code, so that
+// reading their old bytes into the cache first is not wasted.
+template <bool kStream>
+void doubled_row(const uint32_t* row, int x0, int x1, uint32_t* out) {
+  int x = x0;
+  if ((x & 1) != 0 && x < x1) *out++ = row[x++ >> 1];
+  if constexpr (kStream) {
+    for (; x + 8 <= x1 && (reinterpret_cast<std::uintptr_t>(out) & 15) != 0; x += 2) {
+      out[0] = out[1] = row[x >> 1];
+      out += 2;
+    }
+  }
+  for (; x + 8 <= x1; x += 8, out += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (x >> 1)));
+    if constexpr (kStream) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(v, v));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi32(v, v));
+    } else {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(v, v));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi32(v, v));
     }
-    for (; x < x1; ++x) *out++ = row[x >> 1];
+  }
+  for (; x < x1; ++x) *out++ = row[x >> 1];
+}
+
+}  // namespace
+#endif
+
+void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) const {
+#if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__)
+  // Twice as wide, as in a window twice the page's width.
+  if (x_.doubled) {
+    doubled_row<false>(row, x0, x1, out);
     return;
   }
 #endif
@@ -274,35 +304,6 @@ void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) cons
   horizontal_scalar(row, x0, x1, out);
 }
 
-// Streaming stores are the window's: WebAssembly has none, and the page keeps its code small.
-#if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__) && !defined(__wasm__)
-#define QV_STREAMING_STORES 1
-#endif
-
-#ifdef QV_STREAMING_STORES
-namespace {
-
-// Output pixels x0 .. x1 - 1 of a row twice the source's width, each source pixel x / 2, with
-// streaming stores where the output is 16-byte aligned: the rows go to the display, not back
-// through our own code, so reading their old bytes into the cache first would be wasted.
-void doubled_row(const uint32_t* row, int x0, int x1, uint32_t* out) {
-  int x = x0;
-  if ((x & 1) != 0 && x < x1) *out++ = row[x++ >> 1];
-  for (; x + 8 <= x1 && (reinterpret_cast<std::uintptr_t>(out) & 15) != 0; x += 2) {
-    out[0] = out[1] = row[x >> 1];
-    out += 2;
-  }
-  for (; x + 8 <= x1; x += 8, out += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (x >> 1)));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(v, v));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi32(v, v));
-  }
-  for (; x < x1; ++x) *out++ = row[x >> 1];
-}
-
-}  // namespace
-#endif
-
 void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pitch,
                    const FrameRect& o) const {
   const FrameRect in =
@@ -315,8 +316,9 @@ void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pi
   // which is in the cache by then, rather than copied from the row above.
   if (x_.doubled && y_.doubled) {
     for (int y = in.y; y < in.y + in.h; ++y) {
-      doubled_row(src + static_cast<std::ptrdiff_t>(y >> 1) * src_pitch, x0, x1,
-                  out + static_cast<std::ptrdiff_t>(picture_.y + y) * out_pitch + picture_.x + x0);
+      doubled_row<true>(
+          src + static_cast<std::ptrdiff_t>(y >> 1) * src_pitch, x0, x1,
+          out + static_cast<std::ptrdiff_t>(picture_.y + y) * out_pitch + picture_.x + x0);
     }
     _mm_sfence();
     return;

@@ -337,8 +337,9 @@ Module['qvPage'] = (function () {
 
   // ---- Keys on the page ----------------------------------------------------------------------
 
-  // The keys a device without a keyboard gets, in the help's groups: [the key's DOM code, what
-  // the layout types, whether Shift is held, the button's face, what it does].
+  // The keys a device without a keyboard gets, in the help's groups: [the code our key table
+  // reads for the key (its data-key), the character it sends, whether Shift is held, the
+  // button's face, what it does]. The , and . keys send the characters their commands take.
   var kQuestionKeys = [
     ['Digit1', '1', false, '1', 'EGA 640 by 350'],
     ['Digit2', '2', false, '2', 'VGA 640 by 350'],

@@ -146,10 +146,10 @@ class WebBackend : public Backend {
   // The changed rectangles through the palette's lookup table into the picture's RGBA pixels,
   // and from them into the view's: the picture's area in device pixels, crisp at 4:3 as the
   // window's own scaler makes it, so that the browser shows it pixel for pixel and scales
-  // nothing. Only those rectangles go to the page. A hidden page shows nothing: it is given the
-  // whole picture when it is shown again.
+  // nothing. Only those rectangles go to the page; behind another tab the pacer presents
+  // nothing (shows_picture).
   void present(const Frame& frame) override {
-    if (!open_ || hidden_) return;
+    if (!open_) return;
     bool whole = frame.width != width_ || frame.height != height_;
     if (whole) {
       width_ = frame.width;
