@@ -23,6 +23,9 @@ namespace qv::picture {
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
+// Output rectangles of at least this many pixels (a megabyte) are written by streaming stores
+// where there are any: they would not stay in the cache anyway.
+constexpr int64_t kStreamFrom = 256 * 1024;
 
 // p0 and p1 mixed per channel, w/128 of p1.
 inline uint32_t mix(uint32_t p0, uint32_t p1, int w) {
@@ -34,28 +37,92 @@ inline uint32_t mix(uint32_t p0, uint32_t p1, int w) {
   return rb | ag << 8;
 }
 
-// Two rows mixed pixel by pixel, w/128 of the second, as mix() does; four pixels at a time
-// on x86 processors (SSE2 is in every x86-64 one).
-void mix_rows(const uint32_t* p0, const uint32_t* p1, int w, uint32_t* out, int n) {
-  int i = 0;
-#if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__)
-  const __m128i w0 = _mm_set1_epi16(static_cast<int16_t>(128 - w));
-  const __m128i w1 = _mm_set1_epi16(static_cast<int16_t>(w));
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 4 <= n; i += 4) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i));
-    const __m128i lo =
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), w0),
-                                     _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), w1)),
-                       7);
-    const __m128i hi =
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), w0),
-                                     _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), w1)),
-                       7);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+// Streaming stores are the window's: WebAssembly has none, and the page keeps its code small.
+#if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__) && !defined(__wasm__)
+#define QV_STREAMING_STORES 1
+#endif
+
+// A row of n output pixels from `out` on, in three parts: the pixels before its first whole
+// 64-byte line, the whole lines (a multiple of 16 pixels) and the rest. Streaming stores write
+// only whole lines: a part of a line so written would cost a read of the line after all.
+struct Lines {
+  int head = 0, body = 0;
+};
+inline Lines whole_lines(const uint32_t* out, int n) {
+  const auto at = reinterpret_cast<std::uintptr_t>(out);
+  if ((at & 3) != 0) return Lines{n, 0};
+  const int head = std::min(n, static_cast<int>(((64 - (at & 63)) & 63) / 4));
+  return Lines{head, (n - head) / 16 * 16};
+}
+
+// n pixels copied into an output row; with `stream`, its whole lines by streaming stores.
+void copy_row(const uint32_t* from, uint32_t* to, int n, bool stream) {
+#ifdef QV_STREAMING_STORES
+  if (stream) {
+    const Lines l = whole_lines(to, n);
+    std::memcpy(to, from, static_cast<std::size_t>(l.head) * 4);
+    for (int i = l.head; i < l.head + l.body; i += 4) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    }
+    const int done = l.head + l.body;
+    std::memcpy(to + done, from + done, static_cast<std::size_t>(n - done) * 4);
+    return;
   }
 #endif
+  (void)stream;
+  std::memcpy(to, from, static_cast<std::size_t>(n) * 4);
+}
+
+#ifdef QV_HAVE_SSSE3_PATH
+// Pixels [i0, i1) of two rows mixed, w/128 of the second (w 1..127), four at a time: each
+// channel's two values side by side, multiplied by the pair (128 - w, w) and summed, which is
+// what mix() computes. With kStream the stores are streaming ones; out + i0 is then 16-byte
+// aligned.
+template <bool kStream>
+QV_SSSE3 void mix_ssse3(const uint32_t* p0, const uint32_t* p1, int w, uint32_t* out, int i0,
+                        int i1) {
+  const __m128i weights = _mm_set1_epi16(static_cast<int16_t>(w << 8 | (128 - w)));
+  for (int i = i0; i + 4 <= i1; i += 4) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i));
+    const __m128i lo = _mm_srli_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(a, b), weights), 7);
+    const __m128i hi = _mm_srli_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(a, b), weights), 7);
+    auto* to = reinterpret_cast<__m128i*>(out + i);
+#ifdef QV_STREAMING_STORES
+    if constexpr (kStream) {
+      _mm_stream_si128(to, _mm_packus_epi16(lo, hi));
+      continue;
+    }
+#endif
+    _mm_storeu_si128(to, _mm_packus_epi16(lo, hi));
+  }
+}
+#endif
+
+// Two rows mixed pixel by pixel, w/128 of the second (w 1..127), as mix() does; with `stream`
+// (and SSSE3, `simd`), the whole lines of the output by streaming stores.
+void mix_rows(const uint32_t* p0, const uint32_t* p1, int w, uint32_t* out, int n, bool simd,
+              bool stream) {
+  int i = 0;
+#ifdef QV_HAVE_SSSE3_PATH
+  if (simd) {
+#ifdef QV_STREAMING_STORES
+    if (stream) {
+      const Lines l = whole_lines(out, n);
+      mix_ssse3<false>(p0, p1, w, out, 0, l.head);
+      i = l.head / 4 * 4;
+      for (; i < l.head; ++i) out[i] = mix(p0[i], p1[i], w);
+      mix_ssse3<true>(p0, p1, w, out, i, i + l.body);
+      i += l.body;
+    }
+#endif
+    mix_ssse3<false>(p0, p1, w, out, i, n);
+    i += (n - i) / 4 * 4;
+  }
+#endif
+  (void)simd;
+  (void)stream;
   for (; i < n; ++i) out[i] = mix(p0[i], p1[i], w);
 }
 
@@ -130,6 +197,10 @@ void Scaler::configure(int sw, int sh, int ow, int oh) {
   }
   x_ = make_axis(sw, picture_.w);
   y_ = make_axis(sh, picture_.h);
+  simd_ = false;
+#ifdef QV_HAVE_SSSE3_PATH
+  simd_ = has_ssse3();  // asked once here, not at every row
+#endif
   make_blocks(sw);
   for (auto& r : rows_) r.resize(picture_.w);
 }
@@ -138,9 +209,7 @@ void Scaler::make_blocks(int src) {
   blocks_.clear();
   const int n = picture_.w / 4;
   if (src < 4) return;
-#ifdef QV_HAVE_SSSE3_PATH
-  if (!has_ssse3()) return;  // asked once here, not at every row
-#endif
+  if (!simd_) return;
   blocks_.resize(n);
   for (int j = 0; j < n; ++j) {
     Block& k = blocks_[j];
@@ -155,10 +224,16 @@ void Scaler::make_blocks(int src) {
         blocks_.clear();
         return;
       }
+      // One tap (weight 0) is the pixel twice, half each.
+      const int w = x_.w[i];
+      const auto w0 = static_cast<int8_t>(w == 0 ? 64 : 128 - w);
+      const auto w1 = static_cast<int8_t>(w == 0 ? 64 : w);
       for (int c = 0; c < 4; ++c) {
-        k.first[4 * l + c] = static_cast<uint8_t>(4 * fa + c);
-        k.second[4 * l + c] = static_cast<uint8_t>(4 * fb + c);
-        k.w[4 * l + c] = static_cast<int16_t>(x_.w[i]);
+        const int at = 8 * (l % 2) + 2 * c;
+        k.pairs[l / 2][at] = static_cast<uint8_t>(4 * fa + c);
+        k.pairs[l / 2][at + 1] = static_cast<uint8_t>(4 * fb + c);
+        k.w[l / 2][at] = w0;
+        k.w[l / 2][at + 1] = w1;
       }
     }
   }
@@ -211,41 +286,26 @@ void Scaler::horizontal_scalar(const uint32_t* row, int x0, int x1, uint32_t* ou
 #ifdef QV_HAVE_SSSE3_PATH
 namespace {
 
-// Blocks j0 .. j1 - 1 of a row: each channel is p0 + (p1 - p0) * w / 128, worked out as
-// (128 p0 + (p1 - p0) w) >> 7, which is what mix() computes, in 16-bit lanes.
+// Blocks j0 .. j1 - 1 of a row: each channel's two taps side by side, multiplied by their
+// weights and summed, then >> 7, which is what mix() computes.
 template <class Block>
 QV_SSSE3 void blocks_ssse3(const uint32_t* row, const Block* blocks, int j0, int j1,
                            uint32_t* out) {
-  const __m128i zero = _mm_setzero_si128();
   for (int j = j0; j < j1; ++j, out += 4) {
     const Block& k = blocks[j];
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k.base));
-    const __m128i p0 =
-        _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.first)));
-    const __m128i p1 =
-        _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.second)));
-    const __m128i wlo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.w));
-    const __m128i whi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.w + 8));
-    const __m128i lo0 = _mm_unpacklo_epi8(p0, zero);
-    const __m128i hi0 = _mm_unpackhi_epi8(p0, zero);
-    const __m128i lo = _mm_srli_epi16(
-        _mm_add_epi16(_mm_slli_epi16(lo0, 7),
-                      _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(p1, zero), lo0), wlo)),
-        7);
-    const __m128i hi = _mm_srli_epi16(
-        _mm_add_epi16(_mm_slli_epi16(hi0, 7),
-                      _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(p1, zero), hi0), whi)),
-        7);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+    __m128i half[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m128i taps =
+          _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.pairs[h])));
+      half[h] = _mm_srli_epi16(
+          _mm_maddubs_epi16(taps, _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.w[h]))), 7);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(half[0], half[1]));
   }
 }
 
 }  // namespace
-#endif
-
-// Streaming stores are the window's: WebAssembly has none, and the page keeps its code small.
-#if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__) && !defined(__wasm__)
-#define QV_STREAMING_STORES 1
 #endif
 
 #if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__)
@@ -324,59 +384,36 @@ void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pi
     return;
   }
 #endif
-  // Where the horizontally scaled source rows last made are: rows_[0] and rows_[1], or an
-  // output row that is a plain copy of one. An output row is written once in a call, so such
-  // a row holds its source row's scaling for the rest of the call: the first plain row of a
-  // source row is scaled straight into the output and the next ones copied from it, with no
-  // pass through a buffer of ours.
-  struct Held {
-    int source = -1;
-    const uint32_t* at = nullptr;
-  };
-  Held held[2];
-  auto find = [&](int s) -> const uint32_t* {
-    for (const Held& h : held) {
-      if (h.source == s) return h.at;
+  // The horizontally scaled source rows last made are held in our two buffers, which stay in
+  // the cache; every output row is written once from them and never read back, so that a wide
+  // rectangle's rows can go out by streaming stores, without reading the old output first.
+  int held[2] = {-1, -1};  // the source row in rows_[i]
+  int older = 0;           // the buffer made longer ago
+  // The buffer holding source row s, made now in the one that is not `keep` if need be.
+  auto made = [&](int s, int keep) -> int {
+    for (int i = 0; i < 2; ++i) {
+      if (held[i] == s) return i;
     }
-    return nullptr;
+    const int i = keep >= 0 ? 1 - keep : older;
+    horizontal(src + static_cast<std::ptrdiff_t>(s) * src_pitch, x0, x1, rows_[i].data());
+    held[i] = s;
+    older = 1 - i;
+    return i;
   };
-  auto source_row = [&](int s) { return src + static_cast<std::ptrdiff_t>(s) * src_pitch; };
-  // Held slot 0 is the row made longest ago; the one made now goes to slot 1.
-  auto keep = [&](int s, const uint32_t* at) {
-    held[0] = held[1];
-    held[1] = Held{s, at};
-  };
-  // A source row scaled into one of our two buffers, not the one `spare` points to; what was
-  // held there is gone.
-  auto into_buffer = [&](int s, const uint32_t* spare) -> const uint32_t* {
-    uint32_t* buf = rows_[0].data() == spare ? rows_[1].data() : rows_[0].data();
-    for (Held& h : held) {
-      if (h.at == buf) h = Held{};
-    }
-    horizontal(source_row(s), x0, x1, buf);
-    keep(s, buf);
-    return buf;
-  };
-  const std::size_t bytes = static_cast<std::size_t>(in.w) * 4;
+  const bool stream = static_cast<int64_t>(in.w) * in.h >= kStreamFrom;
   for (int y = in.y; y < in.y + in.h; ++y) {
     uint32_t* dst = out + static_cast<std::ptrdiff_t>(picture_.y + y) * out_pitch + picture_.x + x0;
-    const int a = y_.a[y];
-    const int wy = y_.w[y];
-    if (wy == 0) {
-      if (const uint32_t* made = find(a)) {
-        std::memcpy(dst, made, bytes);
-      } else {
-        horizontal(source_row(a), x0, x1, dst);
-        keep(a, dst);
-      }
-      continue;
+    const int top = made(y_.a[y], -1);
+    if (y_.w[y] == 0) {
+      copy_row(rows_[top].data(), dst, in.w, stream);
+    } else {
+      const int bottom = made(y_.b[y], top);
+      mix_rows(rows_[top].data(), rows_[bottom].data(), y_.w[y], dst, in.w, simd_, stream);
     }
-    const uint32_t* top = find(a);
-    if (top == nullptr) top = into_buffer(a, nullptr);
-    const uint32_t* bottom = find(y_.b[y]);
-    if (bottom == nullptr) bottom = into_buffer(y_.b[y], top);
-    mix_rows(top, bottom, wy, dst, in.w);
   }
+#ifdef QV_STREAMING_STORES
+  if (stream) _mm_sfence();
+#endif
 }
 
 void Scaler::paint_bars(uint32_t* out, int out_pitch) const {

@@ -43,11 +43,12 @@ class Scaler {
     bool doubled = false;      // every output pixel is source pixel i / 2, no mixing
   };
   // Four output pixels of a row at a time: they take their taps from four source pixels from
-  // `base` on, picked by byte shuffles, and mix with their own weights per channel.
+  // `base` on, picked by byte shuffles that put each channel's two taps side by side, and mix
+  // them with the pair of weights of that channel (both 64 where there is one tap).
   struct Block {
     int base;
-    uint8_t first[16], second[16];  // shuffles of the four source pixels' bytes
-    int16_t w[16];                  // each output channel's weight of its second tap
+    uint8_t pairs[2][16];  // the taps of output pixels 0 and 1, then of 2 and 3
+    int8_t w[2][16];       // their weights in 1/128, first tap then second
   };
   static Axis make_axis(int src, int dst);
   void make_blocks(int src);
@@ -57,6 +58,7 @@ class Scaler {
   int ow_ = 0, oh_ = 0;
   FrameRect picture_{0, 0, 0, 0};
   Axis x_, y_;
+  bool simd_ = false;          // whether the four-pixel paths may run (SSSE3)
   std::vector<Block> blocks_;  // for outputs 4j .. 4j + 3 of a row; empty where they do not fit
   mutable std::vector<uint32_t> rows_[2];  // horizontally scaled source rows, for scale()
 };
