@@ -42,6 +42,7 @@ inline uint32_t mix(uint32_t p0, uint32_t p1, int w) {
 #define QV_STREAMING_STORES 1
 #endif
 
+#ifdef QV_STREAMING_STORES
 // A row of n output pixels from `out` on, in three parts: the pixels before its first whole
 // 64-byte line, the whole lines (a multiple of 16 pixels) and the rest. Streaming stores write
 // only whole lines: a part of a line so written would cost a read of the line after all.
@@ -54,6 +55,7 @@ inline Lines whole_lines(const uint32_t* out, int n) {
   const int head = std::min(n, static_cast<int>(((64 - (at & 63)) & 63) / 4));
   return Lines{head, (n - head) / 16 * 16};
 }
+#endif
 
 // n pixels copied into an output row; with `stream`, its whole lines by streaming stores.
 void copy_row(const uint32_t* from, uint32_t* to, int n, bool stream) {
@@ -401,6 +403,16 @@ void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pi
     return i;
   };
   const bool stream = static_cast<int64_t>(in.w) * in.h >= kStreamFrom;
+  // The lines of a smaller rectangle's output are asked for all at once before it is written,
+  // rather than each when its first pixel is: rows of the window far apart, seldom cached.
+  if (!stream) {
+    for (int y = in.y; y < in.y + in.h; ++y) {
+      const uint32_t* row =
+          out + static_cast<std::ptrdiff_t>(picture_.y + y) * out_pitch + picture_.x + x0;
+      for (int x = 0; x < in.w; x += 16) __builtin_prefetch(row + x, 1);
+      __builtin_prefetch(row + in.w - 1, 1);
+    }
+  }
   for (int y = in.y; y < in.y + in.h; ++y) {
     uint32_t* dst = out + static_cast<std::ptrdiff_t>(picture_.y + y) * out_pitch + picture_.x + x0;
     const int top = made(y_.a[y], -1);

@@ -91,6 +91,13 @@ int g_block_words = 0;
 void compare_blocks(const uint8_t* page, const Rect& r) {
   const int w = g_state.width;
   const int h = g_state.height;
+  // The last present's rows are read from far apart and are seldom in the cache: all their
+  // lines are asked for at once, rather than one after another as the blocks are compared.
+  for (int y = r.top; y <= std::min(r.bottom, h - 1); ++y) {
+    const uint8_t* row = g_shown.data() + static_cast<std::ptrdiff_t>(y) * w;
+    for (int x = r.left; x <= r.right; x += 64) __builtin_prefetch(row + x);
+    __builtin_prefetch(row + r.right);
+  }
   for (int by = r.top / kBlock; by <= r.bottom / kBlock; ++by) {
     const int y0 = by * kBlock;
     const int y1 = std::min(y0 + kBlock, h);
