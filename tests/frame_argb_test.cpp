@@ -18,11 +18,14 @@ struct Case {
 };
 
 TEST(FrameArgb, EveryPixelGoesThroughThePaletteAtThePitch) {
-  // Odd widths leave a pair half empty and a 16-pixel block short; a wide pitch leaves a gap
-  // after each row that must stay untouched.
+  // Odd widths leave a pair half empty and a 16-pixel block short, and eight pixels over a
+  // 16-pixel block go as a half block; a wide pitch leaves a gap after each row that must stay
+  // untouched.
   const Case cases[] = {{"640 x 350", 640, 350, 640},
                         {"640 x 480", 640, 480, 640},
                         {"odd width", 37, 5, 37},
+                        {"eight wide", 8, 4, 8},
+                        {"a block, a half block and five", 29, 3, 29},
                         {"one pixel", 1, 1, 1},
                         {"wide pitch", 21, 3, 32}};
   Frame f{};

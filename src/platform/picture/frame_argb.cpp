@@ -62,6 +62,17 @@ QV_SSSE3 void rect_ssse3(const Frame& f, const FrameRect& rect, uint8_t* out, in
       _mm_storeu_si128(d + 2, _mm_unpacklo_epi16(bg_hi, ra_hi));
       _mm_storeu_si128(d + 3, _mm_unpackhi_epi16(bg_hi, ra_hi));
     }
+    // Eight more (a changed rectangle is often eight pixels wide): the low halves alone.
+    if (x + 8 <= rect.w) {
+      const __m128i idx =
+          _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + x)), low_nibble);
+      const __m128i bg = _mm_unpacklo_epi8(_mm_shuffle_epi8(tb, idx), _mm_shuffle_epi8(tg, idx));
+      const __m128i ra = _mm_unpacklo_epi8(_mm_shuffle_epi8(tr, idx), alpha);
+      auto* d = reinterpret_cast<__m128i*>(dst + 4 * x);
+      _mm_storeu_si128(d, _mm_unpacklo_epi16(bg, ra));
+      _mm_storeu_si128(d + 1, _mm_unpackhi_epi16(bg, ra));
+      x += 8;
+    }
     for (; x < rect.w; ++x) std::memcpy(dst + 4 * x, &argb[src[x] & 15], 4);
   }
 }

@@ -87,7 +87,7 @@ std::vector<uint64_t> g_blocks;  // a bit per block that differs, rows of `g_blo
 int g_block_words = 0;
 
 // Finds the blocks within r (tile-aligned, on the screen) that differ from g_shown, marks
-// them and takes them into g_shown.
+// them and takes r into g_shown.
 void compare_blocks(const uint8_t* page, const Rect& r) {
   const int w = g_state.width;
   const int h = g_state.height;
@@ -102,32 +102,48 @@ void compare_blocks(const uint8_t* page, const Rect& r) {
     const int y0 = by * kBlock;
     const int y1 = std::min(y0 + kBlock, h);
     uint64_t* bits = g_blocks.data() + static_cast<std::ptrdiff_t>(by) * g_block_words;
-    for (int bx = r.left / kBlock; bx <= r.right / kBlock; ++bx) {
+    auto mark = [&](int bx) { bits[bx >> 6] |= uint64_t{1} << (bx & 63); };
+    bool any = false;
+    const int last = r.right / kBlock;
+    for (int bx = r.left / kBlock; bx <= last;) {
       const int x0 = bx * kBlock;
+      // Two whole blocks side by side: the differences of all their rows gathered, with no
+      // branch per row.
+      if (bx + 1 <= last && x0 + 2 * kBlock <= w) {
+        uint64_t d0 = 0;
+        uint64_t d1 = 0;
+        for (int y = y0; y < y1; ++y) {
+          const std::size_t at = static_cast<std::size_t>(y) * w + x0;
+          uint64_t a[2];
+          uint64_t b[2];
+          std::memcpy(a, page + at, sizeof a);
+          std::memcpy(b, g_shown.data() + at, sizeof b);
+          d0 |= a[0] ^ b[0];
+          d1 |= a[1] ^ b[1];
+        }
+        if (d0 != 0) mark(bx);
+        if (d1 != 0) mark(bx + 1);
+        any = any || (d0 | d1) != 0;
+        bx += 2;
+        continue;
+      }
       const std::size_t n = static_cast<std::size_t>(std::min(x0 + kBlock, w) - x0);
       bool differs = false;
       for (int y = y0; y < y1 && !differs; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * w + x0;
-        if (n == kBlock) {
-          uint64_t a = 0;
-          uint64_t b = 0;
-          std::memcpy(&a, page + at, kBlock);
-          std::memcpy(&b, g_shown.data() + at, kBlock);
-          differs = a != b;
-        } else {
-          differs = std::memcmp(page + at, g_shown.data() + at, n) != 0;
-        }
+        differs = std::memcmp(page + at, g_shown.data() + at, n) != 0;
       }
-      if (!differs) continue;
-      bits[bx >> 6] |= uint64_t{1} << (bx & 63);
-      for (int y = y0; y < y1; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * w + x0;
-        if (n == kBlock) {
-          std::memcpy(g_shown.data() + at, page + at, kBlock);  // a constant size: inlined
-        } else {
-          std::memcpy(g_shown.data() + at, page + at, n);
-        }
-      }
+      if (differs) mark(bx);
+      any = any || differs;
+      ++bx;
+    }
+    // The rectangle's rows of this row of blocks taken into g_shown whole, unchanged blocks
+    // with them, in one copy a row rather than one a block and row.
+    if (!any) continue;
+    const std::size_t n = static_cast<std::size_t>(std::min(r.right, w - 1) - r.left + 1);
+    for (int y = y0; y < y1; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * w + r.left;
+      std::memcpy(g_shown.data() + at, page + at, n);
     }
   }
 }
