@@ -19,8 +19,22 @@
 #include <immintrin.h>
 #endif
 
+// Two blocks at a time in 256 bits where the processor has AVX2 (asked at run time); not in
+// the page, whose WebAssembly has 128-bit vectors only.
+#if defined(QV_HAVE_SSSE3_PATH) && !defined(__wasm__)
+#define QV_AVX2_PATH 1
+#define QV_AVX2 __attribute__((target("avx2")))
+#endif
+
 namespace qv::picture {
 namespace {
+
+#ifdef QV_AVX2_PATH
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
 
 constexpr uint32_t kBlack = 0xFF000000u;
 // Output rectangles of at least this many pixels (a megabyte) are written by streaming stores
@@ -239,6 +253,22 @@ void Scaler::make_blocks(int src) {
       }
     }
   }
+#ifdef QV_AVX2_PATH
+  block_pairs_.clear();
+  if (!has_avx2()) return;
+  block_pairs_.resize(blocks_.size() / 2);
+  for (std::size_t p = 0; p < block_pairs_.size(); ++p) {
+    BlockPair& pair = block_pairs_[p];
+    for (int i = 0; i < 2; ++i) {
+      const Block& k = blocks_[2 * p + i];
+      pair.base[i] = k.base;
+      for (int h = 0; h < 2; ++h) {
+        std::memcpy(pair.pairs[h] + 16 * i, k.pairs[h], 16);
+        std::memcpy(pair.w[h] + 16 * i, k.w[h], 16);
+      }
+    }
+  }
+#endif
 }
 
 FrameRect Scaler::reach(const FrameRect& r) const {
@@ -307,6 +337,30 @@ QV_SSSE3 void blocks_ssse3(const uint32_t* row, const Block* blocks, int j0, int
   }
 }
 
+#ifdef QV_AVX2_PATH
+// Block pairs p0 .. p1 - 1 of a row: blocks_ssse3's work for two blocks at once, one in each
+// 128-bit half (the shuffles, multiply-adds and packing keep to their half).
+template <class BlockPair>
+QV_AVX2 void pairs_avx2(const uint32_t* row, const BlockPair* pairs, int p0, int p1,
+                        uint32_t* out) {
+  for (int p = p0; p < p1; ++p, out += 8) {
+    const BlockPair& k = pairs[p];
+    const __m256i v = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k.base[0]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k.base[1])), 1);
+    __m256i half[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i taps =
+          _mm256_shuffle_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.pairs[h])));
+      half[h] = _mm256_srli_epi16(
+          _mm256_maddubs_epi16(taps, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.w[h]))),
+          7);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(half[0], half[1]));
+  }
+}
+#endif
+
 }  // namespace
 #endif
 
@@ -343,7 +397,8 @@ void doubled_row(const uint32_t* row, int x0, int x1, uint32_t* out) {
 }  // namespace
 #endif
 
-void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) const {
+void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out, bool wide) const {
+  (void)wide;
 #if defined(QV_HAVE_SSSE3_PATH) && defined(__SSE2__)
   // Twice as wide, as in a window twice the page's width.
   if (x_.doubled) {
@@ -357,6 +412,21 @@ void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) cons
     const int j1 = std::min(x1 / 4, static_cast<int>(blocks_.size()));
     if (j0 < j1) {
       horizontal_scalar(row, x0, 4 * j0, out);
+#ifdef QV_AVX2_PATH
+      // The rows of a whole picture: pairs of blocks, an odd block at either end on its own.
+      // (The walk's narrow rectangles are done a block at a time, which is faster there.)
+      if (wide && !block_pairs_.empty() && j1 - j0 >= 4) {
+        int j = j0;
+        if ((j & 1) != 0) {
+          blocks_ssse3(row, blocks_.data(), j, j + 1, out + (4 * j - x0));
+          ++j;
+        }
+        pairs_avx2(row, block_pairs_.data(), j / 2, j1 / 2, out + (4 * j - x0));
+        if ((j1 & 1) != 0) blocks_ssse3(row, blocks_.data(), j1 - 1, j1, out + (4 * (j1 - 1) - x0));
+        horizontal_scalar(row, 4 * j1, x1, out + (4 * j1 - x0));
+        return;
+      }
+#endif
       blocks_ssse3(row, blocks_.data(), j0, j1, out + (4 * j0 - x0));
       horizontal_scalar(row, 4 * j1, x1, out + (4 * j1 - x0));
       return;
@@ -392,17 +462,17 @@ void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pi
   int held[2] = {-1, -1};  // the source row in rows_[i]
   int older = 0;           // the buffer made longer ago
   // The buffer holding source row s, made now in the one that is not `keep` if need be.
+  const bool stream = static_cast<int64_t>(in.w) * in.h >= kStreamFrom;
   auto made = [&](int s, int keep) -> int {
     for (int i = 0; i < 2; ++i) {
       if (held[i] == s) return i;
     }
     const int i = keep >= 0 ? 1 - keep : older;
-    horizontal(src + static_cast<std::ptrdiff_t>(s) * src_pitch, x0, x1, rows_[i].data());
+    horizontal(src + static_cast<std::ptrdiff_t>(s) * src_pitch, x0, x1, rows_[i].data(), stream);
     held[i] = s;
     older = 1 - i;
     return i;
   };
-  const bool stream = static_cast<int64_t>(in.w) * in.h >= kStreamFrom;
   // The lines of a smaller rectangle's output are asked for all at once before it is written,
   // rather than each when its first pixel is: rows of the window far apart, seldom cached.
   if (!stream) {

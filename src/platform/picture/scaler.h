@@ -50,9 +50,17 @@ class Scaler {
     uint8_t pairs[2][16];  // the taps of output pixels 0 and 1, then of 2 and 3
     int8_t w[2][16];       // their weights in 1/128, first tap then second
   };
+  // Blocks 2p and 2p + 1 side by side, for processors that take two at a time (AVX2).
+  struct BlockPair {
+    int base[2];
+    uint8_t pairs[2][32];
+    int8_t w[2][32];
+  };
   static Axis make_axis(int src, int dst);
   void make_blocks(int src);
-  void horizontal(const uint32_t* row, int x0, int x1, uint32_t* out) const;
+  // Output pixels x0 .. x1 - 1 of a source row; `wide` for the rows of a whole picture, where
+  // the blocks go two at a time.
+  void horizontal(const uint32_t* row, int x0, int x1, uint32_t* out, bool wide) const;
   void horizontal_scalar(const uint32_t* row, int x0, int x1, uint32_t* out) const;
 
   int ow_ = 0, oh_ = 0;
@@ -60,6 +68,7 @@ class Scaler {
   Axis x_, y_;
   bool simd_ = false;          // whether the four-pixel paths may run (SSSE3)
   std::vector<Block> blocks_;  // for outputs 4j .. 4j + 3 of a row; empty where they do not fit
+  std::vector<BlockPair> block_pairs_;     // blocks_ two by two; empty without AVX2
   mutable std::vector<uint32_t> rows_[2];  // horizontally scaled source rows, for scale()
 };
 
