@@ -116,6 +116,24 @@ QV_SSSE3 void mix_ssse3(const uint32_t* p0, const uint32_t* p1, int w, uint32_t*
 }
 #endif
 
+#if defined(QV_AVX2_PATH) && defined(QV_STREAMING_STORES)
+// mix_ssse3<true>'s work eight pixels at a time (each 128-bit half keeps to its own four), for
+// the whole lines of a wide row; out + i0 is 32-byte aligned.
+QV_AVX2 void mix_avx2_stream(const uint32_t* p0, const uint32_t* p1, int w, uint32_t* out, int i0,
+                             int i1) {
+  const __m256i weights = _mm256_set1_epi16(static_cast<int16_t>(w << 8 | (128 - w)));
+  for (int i = i0; i + 8 <= i1; i += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p0 + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1 + i));
+    const __m256i lo =
+        _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), weights), 7);
+    const __m256i hi =
+        _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weights), 7);
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+  }
+}
+#endif
+
 // Two rows mixed pixel by pixel, w/128 of the second (w 1..127), as mix() does; with `stream`
 // (and SSSE3, `simd`), the whole lines of the output by streaming stores.
 void mix_rows(const uint32_t* p0, const uint32_t* p1, int w, uint32_t* out, int n, bool simd,
@@ -129,7 +147,15 @@ void mix_rows(const uint32_t* p0, const uint32_t* p1, int w, uint32_t* out, int 
       mix_ssse3<false>(p0, p1, w, out, 0, l.head);
       i = l.head / 4 * 4;
       for (; i < l.head; ++i) out[i] = mix(p0[i], p1[i], w);
+#ifdef QV_AVX2_PATH
+      if (has_avx2()) {
+        mix_avx2_stream(p0, p1, w, out, i, i + l.body);
+      } else {
+        mix_ssse3<true>(p0, p1, w, out, i, i + l.body);
+      }
+#else
       mix_ssse3<true>(p0, p1, w, out, i, i + l.body);
+#endif
       i += l.body;
     }
 #endif
