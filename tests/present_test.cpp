@@ -317,5 +317,42 @@ TEST_F(PresentTest, NoTwoRectanglesHandedOnCostLessMerged) {
   closegraph();
 }
 
+// A large rectangle (a big figure's, past the size that is scaled two blocks at a time and
+// written with streaming stores) starting and ending at any column and any row comes out as
+// the whole picture has it: the odd block at either end, the pixels before the first whole
+// cache line and after the last.
+TEST(ScalerRectangles, ALargeRectangleAnywhereScalesAsTheWholePictureDoes) {
+  const Size sizes[] = {
+      {"1282x962", 1282, 962}, {"1283x960", 1283, 960}, {"1920x1080", 1920, 1080}};
+  std::mt19937 rng(9);
+  std::vector<uint32_t> page(640 * 480);
+  uint32_t c = 0xFF000000u;
+  for (auto& p : page) {
+    if (rng() % 5 == 0) c = 0xFF000000u | (rng() & 0xFFFFFFu);
+    p = c;
+  }
+  for (const Size& size : sizes) {
+    picture::Scaler s;
+    s.configure(640, 480, size.w, size.h);
+    const FrameRect pic = s.picture();
+    std::vector<uint32_t> whole(static_cast<std::size_t>(size.w) * size.h);
+    s.paint_bars(whole.data(), size.w);
+    s.scale(page.data(), 640, whole.data(), size.w, pic);
+    for (int k = 0; k < 12; ++k) {
+      const int left = static_cast<int>(rng() % 40);
+      const int right = static_cast<int>(rng() % 40);
+      const int top = static_cast<int>(rng() % 30);
+      const FrameRect o{pic.x + left, pic.y + top, pic.w - left - right, pic.h / 2 + top};
+      std::vector<uint32_t> got = whole;
+      for (int y = o.y; y < o.y + o.h; ++y) {
+        std::fill_n(got.begin() + static_cast<std::ptrdiff_t>(y) * size.w + o.x, o.w, 0x12345678u);
+      }
+      s.scale(page.data(), 640, got.data(), size.w, o);
+      EXPECT_TRUE(got == whole) << size.name << ": rectangle " << o.x << "," << o.y << " " << o.w
+                                << "x" << o.h;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv::test
