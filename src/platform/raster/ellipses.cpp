@@ -52,16 +52,22 @@ void ellipse_quadrant(int64_t rx, int64_t ry, Emit&& emit) {
   }
 }
 
-// Every pixel offset of the whole outline, each once.
-template <class Emit>
-void ellipse_outline(int64_t rx, int64_t ry, Emit&& emit) {
+// Every pixel offset of the whole outline, each once, that images(x, y) takes of the four
+// mirror images of first-quadrant point (x, y): bit 0 (x, y), bit 1 (-x, y), bit 2 (x, -y),
+// bit 3 (-x, -y). Images that coincide (on an axis) are given once.
+template <class Images, class Emit>
+void ellipse_outline(int64_t rx, int64_t ry, Images&& images, Emit&& emit) {
   ellipse_quadrant(rx, ry, [&](int x, int y) {
-    emit(x, y);
-    if (x != 0) emit(-x, y);
-    if (y != 0) emit(x, -y);
-    if (x != 0 && y != 0) emit(-x, -y);
+    const unsigned take = images(x, y);
+    if ((take & 1) != 0) emit(x, y);
+    if (x != 0 && (take & 2) != 0) emit(-x, y);
+    if (y != 0 && (take & 4) != 0) emit(x, -y);
+    if (x != 0 && y != 0 && (take & 8) != 0) emit(-x, -y);
   });
 }
+
+// All four images of every point: a whole outline.
+constexpr auto all_images = [](int, int) { return 15u; };
 
 // A circle's vertical radius: the display's pixels are taller than wide in the 350-line modes,
 // so a round circle has fewer rows than columns.
@@ -80,10 +86,10 @@ struct OutlineResult {
   int64_t points = 0;
 };
 
-// Plots the outline points accepted by keep(ox, oy) that lie in the clip rectangle, in copy
-// mode: the write mode applies to straight lines only.
-template <class Keep>
-OutlineResult draw_outline(Point centre, int64_t rx, int64_t ry, Keep&& keep) {
+// Plots the outline points that images(x, y) takes (as ellipse_outline has it) and that lie in
+// the clip rectangle, in copy mode: the write mode applies to straight lines only.
+template <class Images>
+OutlineResult draw_outline(Point centre, int64_t rx, int64_t ry, Images&& images) {
   const Rect r = g_state.clip();
   const uint8_t c = colour_number(g_state.color);
   const int64_t cx = centre.x;
@@ -92,8 +98,7 @@ OutlineResult draw_outline(Point centre, int64_t rx, int64_t ry, Keep&& keep) {
   if (r.empty() || cx + rx < r.left || cx - rx > r.right || cy + ry < r.top || cy - ry > r.bottom) {
     return out;
   }
-  ellipse_outline(rx, ry, [&](int ox, int oy) {
-    if (!keep(ox, oy)) return;
+  ellipse_outline(rx, ry, images, [&](int ox, int oy) {
     ++out.points;
     const int64_t px = cx + ox;
     const int64_t py = cy + oy;
@@ -124,16 +129,27 @@ class ArcFilter {
     quadrants_[3] = Quadrant(360 - e, 360 - s, 720 - e, 720 - s);
   }
 
-  bool operator()(int ox, int oy) const {
+  // The mirror images of first-quadrant point (x, y) (y counting downwards) that the arc
+  // takes, as ellipse_outline asks: all four have the same offsets within their quadrants, so
+  // they are decided together, each by its own quadrant's ranges.
+  unsigned operator()(int x, int y) const {
     // The centre of a radius-0 arc has no angle: it is always drawn.
-    if (full_ || (ox == 0 && oy == 0)) return true;
-    const int64_t up = -int64_t{oy};
-    const Quadrant& q = quadrants_[up >= 0 ? (ox >= 0 ? 0 : 1) : (ox < 0 ? 2 : 3)];
-    if (q.all) return true;
-    if (q.none) return false;
-    const Point p{std::llabs(ox), std::llabs(up)};
-    return (at_least(p, q.lo[0]) && at_most(p, q.hi[0])) ||
-           (at_least(p, q.lo[1]) && at_most(p, q.hi[1]));
+    if (full_ || (x == 0 && y == 0)) return 15;
+    const Point p{x, y};
+    auto takes = [&](const Quadrant& q) {
+      if (q.all) return true;
+      if (q.none) return false;
+      return (at_least(p, q.lo[0]) && at_most(p, q.hi[0])) ||
+             (at_least(p, q.lo[1]) && at_most(p, q.hi[1]));
+    };
+    // Quadrants counter-clockwise from the upper right, by the image's offset across and up:
+    // (x, y) is up -y, on the axis (quadrant 0) or below it (3); (-x, y) is left of the centre,
+    // on the axis (1) or below it (2); (x, -y) and (-x, -y) are above it (0 and 1).
+    const unsigned down_right = takes(quadrants_[y == 0 ? 0 : 3]) ? 1 : 0;
+    const unsigned down_left = x != 0 && takes(quadrants_[y == 0 ? 1 : 2]) ? 2 : 0;
+    const unsigned up_right = y != 0 && takes(quadrants_[0]) ? 4 : 0;
+    const unsigned up_left = x != 0 && y != 0 && takes(quadrants_[1]) ? 8 : 0;
+    return down_right | down_left | up_right | up_left;
   }
 
  private:
@@ -237,7 +253,7 @@ void circle(int x, int y, int radius) {
   const int64_t r = raster::magnitude(raster::arg16(radius));
   const raster::Point c = raster::screen_point(x, y);
   const int64_t ry = raster::circle_yradius(r);
-  const raster::OutlineResult o = raster::draw_outline(c, r, ry, [](int, int) { return true; });
+  const raster::OutlineResult o = raster::draw_outline(c, r, ry, raster::all_images);
   if (o.written > 0) g_state.touched(raster::box_around(c, r, ry));
   emu::charge(emu::kCallFigure + o.points * emu::kPixelStroke);
 }
@@ -287,8 +303,7 @@ void fillellipse(int x, int y, int xradius, int yradius) {
     }
   }
   // The fill is cut to the clip rectangle row by row; only its visible pixels cost.
-  const raster::OutlineResult o =
-      raster::draw_outline(centre, rx, ry, [](int, int) { return true; });
+  const raster::OutlineResult o = raster::draw_outline(centre, rx, ry, raster::all_images);
   if (o.written > 0 || filled > 0) g_state.touched(raster::box_around(centre, rx, ry));
   emu::charge(emu::kCallFigure + o.points * emu::kPixelStroke + filled * emu::kPixelFill);
 }
