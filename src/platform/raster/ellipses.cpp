@@ -208,8 +208,14 @@ class ArcFilter {
     if (b >= 90) return -1;
     const double y = static_cast<double>(p.au * rx_);
     const double x = static_cast<double>(p.ax * ry_);
-    if (y > x * tangents().above[b]) return 1;
-    if (y < x * tangents().below[b]) return -1;
+    if (y > x * tan_.above[b]) return 1;
+    if (y < x * tan_.below[b]) return -1;
+    return by_angle(p, b);
+  }
+
+  // versus() for the few points within a hair of b: by the angle itself. Kept out of line, so
+  // that the common test above needs no stack frame for the arctangent's call.
+  [[gnu::noinline]] int by_angle(const Point& p, int64_t b) const {
     const double angle = phi(p);
     const double bound = static_cast<double>(b);
     return angle < bound ? -1 : angle > bound ? 1 : 0;
@@ -235,6 +241,7 @@ class ArcFilter {
   }
 
   int64_t rx_, ry_;
+  const Tangents& tan_ = tangents();  // looked up once an arc, not at every point
   bool full_ = false;
   Quadrant quadrants_[4];
   mutable int64_t last_ax_ = -1, last_au_ = -1;
