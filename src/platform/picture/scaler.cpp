@@ -134,6 +134,20 @@ QV_AVX2 void mix_avx2_stream(const uint32_t* p0, const uint32_t* p1, int w, uint
 }
 #endif
 
+#ifdef QV_STREAMING_STORES
+// The whole lines [i0, i1) of a wide row mixed by streaming stores: eight pixels at a time
+// where the processor has AVX2, else four.
+void mix_streamed(const uint32_t* p0, const uint32_t* p1, int w, uint32_t* out, int i0, int i1) {
+#ifdef QV_AVX2_PATH
+  if (has_avx2()) {
+    mix_avx2_stream(p0, p1, w, out, i0, i1);
+    return;
+  }
+#endif
+  mix_ssse3<true>(p0, p1, w, out, i0, i1);
+}
+#endif
+
 // Two rows mixed pixel by pixel, w/128 of the second (w 1..127), as mix() does; with `stream`
 // (and SSSE3, `simd`), the whole lines of the output by streaming stores.
 void mix_rows(const uint32_t* p0, const uint32_t* p1, int w, uint32_t* out, int n, bool simd,
@@ -147,15 +161,7 @@ void mix_rows(const uint32_t* p0, const uint32_t* p1, int w, uint32_t* out, int 
       mix_ssse3<false>(p0, p1, w, out, 0, l.head);
       i = l.head / 4 * 4;
       for (; i < l.head; ++i) out[i] = mix(p0[i], p1[i], w);
-#ifdef QV_AVX2_PATH
-      if (has_avx2()) {
-        mix_avx2_stream(p0, p1, w, out, i, i + l.body);
-      } else {
-        mix_ssse3<true>(p0, p1, w, out, i, i + l.body);
-      }
-#else
-      mix_ssse3<true>(p0, p1, w, out, i, i + l.body);
-#endif
+      mix_streamed(p0, p1, w, out, i, i + l.body);
       i += l.body;
     }
 #endif
@@ -249,6 +255,7 @@ void Scaler::configure(int sw, int sh, int ow, int oh) {
 
 void Scaler::make_blocks(int src) {
   blocks_.clear();
+  block_pairs_.clear();
   const int n = picture_.w / 4;
   if (src < 4) return;
   if (!simd_) return;
@@ -280,7 +287,6 @@ void Scaler::make_blocks(int src) {
     }
   }
 #ifdef QV_AVX2_PATH
-  block_pairs_.clear();
   if (!has_avx2()) return;
   block_pairs_.resize(blocks_.size() / 2);
   for (std::size_t p = 0; p < block_pairs_.size(); ++p) {
@@ -469,14 +475,16 @@ void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pi
   if (in.w == 0 || in.h == 0) return;
   const int x0 = in.x;
   const int x1 = in.x + in.w;
+  // Where the rectangle's part of output row y (from the picture's top) starts.
+  auto out_row = [&](int y) {
+    return out + static_cast<std::ptrdiff_t>(picture_.y + y) * out_pitch + picture_.x + x0;
+  };
 #ifdef QV_STREAMING_STORES
   // Twice the source's size both ways: each output row is made from its source row afresh,
   // which is in the cache by then, rather than copied from the row above.
   if (x_.doubled && y_.doubled) {
     for (int y = in.y; y < in.y + in.h; ++y) {
-      doubled_row<true>(
-          src + static_cast<std::ptrdiff_t>(y >> 1) * src_pitch, x0, x1,
-          out + static_cast<std::ptrdiff_t>(picture_.y + y) * out_pitch + picture_.x + x0);
+      doubled_row<true>(src + static_cast<std::ptrdiff_t>(y >> 1) * src_pitch, x0, x1, out_row(y));
     }
     _mm_sfence();
     return;
@@ -487,8 +495,8 @@ void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pi
   // rectangle's rows can go out by streaming stores, without reading the old output first.
   int held[2] = {-1, -1};  // the source row in rows_[i]
   int older = 0;           // the buffer made longer ago
-  // The buffer holding source row s, made now in the one that is not `keep` if need be.
   const bool stream = static_cast<int64_t>(in.w) * in.h >= kStreamFrom;
+  // The buffer holding source row s, made now in the one that is not `keep` if need be.
   auto made = [&](int s, int keep) -> int {
     for (int i = 0; i < 2; ++i) {
       if (held[i] == s) return i;
@@ -503,14 +511,13 @@ void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pi
   // rather than each when its first pixel is: rows of the window far apart, seldom cached.
   if (!stream) {
     for (int y = in.y; y < in.y + in.h; ++y) {
-      const uint32_t* row =
-          out + static_cast<std::ptrdiff_t>(picture_.y + y) * out_pitch + picture_.x + x0;
+      const uint32_t* row = out_row(y);
       for (int x = 0; x < in.w; x += 16) __builtin_prefetch(row + x, 1);
       __builtin_prefetch(row + in.w - 1, 1);
     }
   }
   for (int y = in.y; y < in.y + in.h; ++y) {
-    uint32_t* dst = out + static_cast<std::ptrdiff_t>(picture_.y + y) * out_pitch + picture_.x + x0;
+    uint32_t* dst = out_row(y);
     const int top = made(y_.a[y], -1);
     if (y_.w[y] == 0) {
       copy_row(rows_[top].data(), dst, in.w, stream);

@@ -221,8 +221,8 @@ class ArcFilter {
     return angle < bound ? -1 : angle > bound ? 1 : 0;
   }
 
-  // The outline gives each quadrant point's four mirror images in a row: their angle within the
-  // quadrant is the same, so it is worked out once.
+  // A point's four mirror images are decided in one call and have the same angle within their
+  // quadrants: it is worked out once.
   double phi(const Point& p) const {
     if (p.ax != last_ax_ || p.au != last_au_) {
       last_ax_ = p.ax;
