@@ -74,6 +74,23 @@ void PresentTest::run(int16_t mode, const Size& start, const std::vector<Size>& 
   std::vector<uint32_t> window(static_cast<std::size_t>(size.w) * size.h);
   picture::SoftwarePicture picture;
   picture.set_output(window.data(), size.w, size.w, size.h);
+  // The same frames through a packed output, as the window's shared image takes them: each
+  // present's rectangles, one after another in `packed`, are put into `packed_window` where
+  // they belong, as the X server puts them; the whole output where the picture says so. Its
+  // room is a fraction of the window's now and then, so that rectangles overrun it.
+  picture::SoftwarePicture packed_picture;
+  packed_picture.set_packed_output(size.w, size.h);
+  std::vector<uint32_t> packed_window(window.size(), 0x12345678u);
+  std::vector<uint32_t> packed(window.size());
+  std::size_t room = packed.size();
+  std::vector<std::size_t> at;
+  std::vector<FrameRect> packed_sent;
+  bool packed_whole = true;  // the whole output is due at the next present
+  std::mt19937 room_rng(seed);
+  auto pick_room = [&] {
+    return std::uniform_int_distribution<int>(0, 4)(room_rng) == 0 ? packed.size() / 8
+                                                                   : packed.size();
+  };
   std::vector<uint8_t> shown;  // the page at the previous present
   std::vector<FrameRect> sent;
   bool attached = true;  // whether the picture has an output
@@ -94,6 +111,29 @@ void PresentTest::run(int16_t mode, const Size& start, const std::vector<Size>& 
     if (failure.empty() && attached && window != full_present(f, size.w, size.h)) {
       failure = "window differs from a full present after present " + std::to_string(presents);
     }
+    if (!packed_picture.present_packed(f, packed.data(), room, &packed_sent, &at) || packed_whole) {
+      packed_picture.paint_whole(packed_window.data(), size.w);
+      packed_whole = false;
+    } else {
+      for (std::size_t i = 0; i < packed_sent.size(); ++i) {
+        const FrameRect& r = packed_sent[i];
+        if (at[i] + static_cast<std::size_t>(r.w) * r.h > room || r.x < 0 || r.y < 0 ||
+            r.x + r.w > size.w || r.y + r.h > size.h) {
+          failure = "a packed rectangle outside its room or the window";
+          return;
+        }
+        for (int y = 0; y < r.h; ++y) {
+          const uint32_t* from = packed.data() + at[i] + static_cast<std::size_t>(y) * r.w;
+          std::copy(from, from + r.w,
+                    packed_window.begin() + static_cast<std::ptrdiff_t>(r.y + y) * size.w + r.x);
+        }
+      }
+    }
+    if (failure.empty() && attached && packed_window != full_present(f, size.w, size.h)) {
+      failure =
+          "packed window differs from a full present after present " + std::to_string(presents);
+    }
+    room = pick_room();
   };
   int16_t driver = VGA;
   int16_t m = mode;
@@ -189,6 +229,11 @@ void PresentTest::run(int16_t mode, const Size& start, const std::vector<Size>& 
         window.assign(static_cast<std::size_t>(size.w) * size.h, 0);
         picture.set_output(window.data(), size.w, size.w, size.h);
         attached = true;
+        packed_picture.set_packed_output(size.w, size.h);
+        packed_window.assign(window.size(), 0x12345678u);
+        packed.assign(window.size(), 0);
+        room = packed.size();
+        packed_whole = true;
         break;
       default:
         delay(static_cast<uint16_t>(pick(0, 40)));

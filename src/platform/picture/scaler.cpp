@@ -473,12 +473,27 @@ void Scaler::scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pi
   const FrameRect in =
       clipped(FrameRect{o.x - picture_.x, o.y - picture_.y, o.w, o.h}, picture_.w, picture_.h);
   if (in.w == 0 || in.h == 0) return;
+  scale_rows(src, src_pitch, in,
+             out + static_cast<std::ptrdiff_t>(picture_.y + in.y) * out_pitch + picture_.x + in.x,
+             out_pitch);
+}
+
+void Scaler::scale_packed(const uint32_t* src, int src_pitch, uint32_t* to,
+                          const FrameRect& o) const {
+  const FrameRect in{o.x - picture_.x, o.y - picture_.y, o.w, o.h};
+  if (in.w <= 0 || in.h <= 0 || in.x < 0 || in.y < 0 || in.x + in.w > picture_.w ||
+      in.y + in.h > picture_.h) {
+    return;
+  }
+  scale_rows(src, src_pitch, in, to, in.w);
+}
+
+void Scaler::scale_rows(const uint32_t* src, int src_pitch, const FrameRect& in, uint32_t* first,
+                        int out_pitch) const {
   const int x0 = in.x;
   const int x1 = in.x + in.w;
   // Where the rectangle's part of output row y (from the picture's top) starts.
-  auto out_row = [&](int y) {
-    return out + static_cast<std::ptrdiff_t>(picture_.y + y) * out_pitch + picture_.x + x0;
-  };
+  auto out_row = [&](int y) { return first + static_cast<std::ptrdiff_t>(y - in.y) * out_pitch; };
 #ifdef QV_STREAMING_STORES
   // Twice the source's size both ways: each output row is made from its source row afresh,
   // which is in the cache by then, rather than copied from the row above.
@@ -552,40 +567,63 @@ void SoftwarePicture::set_output(uint32_t* out, int pitch, int ow, int oh) {
   paint_all();
 }
 
+void SoftwarePicture::set_packed_output(int ow, int oh) {
+  out_ = nullptr;
+  pitch_ = 0;
+  ow_ = ow;
+  oh_ = oh;
+  if (sw_ != 0 && ow_ > 0 && oh_ > 0) scaler_.configure(sw_, sh_, ow_, oh_);
+}
+
 void SoftwarePicture::paint_all() {
-  if (out_ == nullptr || ow_ <= 0 || oh_ <= 0) return;
+  if (out_ != nullptr) paint_whole(out_, pitch_);
+}
+
+void SoftwarePicture::paint_whole(uint32_t* out, int pitch) {
+  if (ow_ <= 0 || oh_ <= 0) return;
   if (sw_ == 0) {
     for (int y = 0; y < oh_; ++y) {
-      uint32_t* row = out_ + static_cast<std::ptrdiff_t>(y) * pitch_;
+      uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
       std::fill(row, row + ow_, kBlack);
     }
     return;
   }
   scaler_.configure(sw_, sh_, ow_, oh_);
-  scaler_.paint_bars(out_, pitch_);
-  scaler_.scale(argb_.data(), sw_, out_, pitch_, scaler_.picture());
+  scaler_.paint_bars(out, pitch);
+  scaler_.scale(argb_.data(), sw_, out, pitch, scaler_.picture());
 }
 
-void SoftwarePicture::present(const Frame& f, std::vector<FrameRect>* sent) {
-  sent->clear();
-  if (f.width <= 0 || f.height <= 0) return;
+std::span<const FrameRect> SoftwarePicture::take(const Frame& f, bool* new_size) {
+  *new_size = false;
+  if (f.width <= 0 || f.height <= 0) return {};
   if (f.width != sw_ || f.height != sh_) {
     sw_ = f.width;
     sh_ = f.height;
     argb_.assign(static_cast<std::size_t>(sw_) * sh_, kBlack);
     frame_to_argb(f, argb_.data(), sw_ * 4);
-    paint_all();
-    if (out_ != nullptr && ow_ > 0 && oh_ > 0) sent->push_back(FrameRect{0, 0, ow_, oh_});
-    return;
+    *new_size = true;
+    return {};
   }
-  const FrameRect whole{0, 0, sw_, sh_};
-  const std::span<const FrameRect> rects = changed_rects(f, whole);
+  whole_ = FrameRect{0, 0, sw_, sh_};
+  const std::span<const FrameRect> rects = changed_rects(f, whole_);
   // Every rectangle is converted before any is scaled: the filter of one reads the pixels next
   // to it, which may belong to another.
   for (const FrameRect& changed : rects) {
     const FrameRect r = clipped(changed, sw_, sh_);
     if (r.w == 0 || r.h == 0) continue;
     rect_to_argb(f, r, argb_.data() + static_cast<std::ptrdiff_t>(r.y) * sw_ + r.x, sw_ * 4);
+  }
+  return rects;
+}
+
+void SoftwarePicture::present(const Frame& f, std::vector<FrameRect>* sent) {
+  sent->clear();
+  bool new_size = false;
+  const std::span<const FrameRect> rects = take(f, &new_size);
+  if (new_size) {
+    paint_all();
+    if (out_ != nullptr && ow_ > 0 && oh_ > 0) sent->push_back(FrameRect{0, 0, ow_, oh_});
+    return;
   }
   if (out_ == nullptr) return;
   for (const FrameRect& changed : rects) {
@@ -594,6 +632,36 @@ void SoftwarePicture::present(const Frame& f, std::vector<FrameRect>* sent) {
     scaler_.scale(argb_.data(), sw_, out_, pitch_, o);
     sent->push_back(o);
   }
+}
+
+bool SoftwarePicture::present_packed(const Frame& f, uint32_t* to, std::size_t room,
+                                     std::vector<FrameRect>* sent, std::vector<std::size_t>* at) {
+  sent->clear();
+  at->clear();
+  bool new_size = false;
+  const std::span<const FrameRect> rects = take(f, &new_size);
+  if (new_size) return false;
+  if (ow_ <= 0 || oh_ <= 0) return true;
+  // Where the rectangles would overrun the room, the whole output goes instead (rectangles
+  // grown by the filter's reach overlap a little, so together they may exceed the output).
+  std::size_t used = 0;
+  for (const FrameRect& changed : rects) {
+    const FrameRect o = scaler_.reach(changed);
+    if (o.w == 0 || o.h == 0) continue;
+    const std::size_t size = static_cast<std::size_t>(o.w) * o.h;
+    if (size > room - used) {
+      sent->clear();
+      at->clear();
+      return false;
+    }
+    sent->push_back(o);
+    at->push_back(used);
+    used += size;
+  }
+  for (std::size_t i = 0; i < sent->size(); ++i) {
+    scaler_.scale_packed(argb_.data(), sw_, to + (*at)[i], (*sent)[i]);
+  }
+  return true;
 }
 
 }  // namespace qv::picture

@@ -5,7 +5,9 @@
 // converted and scaled again. Pure code, no SDL calls, so the tests can run it on a buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/core/backend.h"
@@ -28,6 +30,9 @@ class Scaler {
   // `src_pitch` pixels apart, into `out`, the output's pixel (0, 0), rows `out_pitch` apart.
   void scale(const uint32_t* src, int src_pitch, uint32_t* out, int out_pitch,
              const FrameRect& o) const;
+  // The same for an output rectangle o that lies within picture(), written to `to` with its
+  // rows side by side (o.w pixels apart); nothing for any other.
+  void scale_packed(const uint32_t* src, int src_pitch, uint32_t* to, const FrameRect& o) const;
   // Paints the output outside the picture black.
   void paint_bars(uint32_t* out, int out_pitch) const;
 
@@ -57,6 +62,10 @@ class Scaler {
     int8_t w[2][32];
   };
   static Axis make_axis(int src, int dst);
+  // The part `in` of the picture (from its top left corner, within it) with its first output
+  // pixel at `first`, rows `out_pitch` pixels apart.
+  void scale_rows(const uint32_t* src, int src_pitch, const FrameRect& in, uint32_t* first,
+                  int out_pitch) const;
   void make_blocks(int src);
   // Output pixels x0 .. x1 - 1 of a source row; `wide` for the rows of a whole picture, where
   // the blocks go two at a time.
@@ -82,15 +91,32 @@ class SoftwarePicture {
   // Takes a frame into the output. The output rectangles that changed are put in *sent: all of
   // the output when the frame's size is new.
   void present(const Frame& f, std::vector<FrameRect>* sent);
+  // An output of ow x oh pixels that keeps no picture of its own: a buffer handed on to the
+  // window system at each present and written anew by the next (present_packed, paint_whole).
+  void set_packed_output(int ow, int oh);
+  // Takes a frame and writes the output rectangles that changed into `to`, room for `room`
+  // pixels, one after another and each with its rows side by side: *sent gets the rectangles
+  // and *at where each starts in `to`. False when the whole output is to be sent instead
+  // (paint_whole): the frame's size is new, or the rectangles would not fit.
+  bool present_packed(const Frame& f, uint32_t* to, std::size_t room, std::vector<FrameRect>* sent,
+                      std::vector<std::size_t>* at);
+  // The whole output, the bars and the picture of the last frame (black before the first),
+  // into `out`, rows `pitch` pixels apart.
+  void paint_whole(uint32_t* out, int pitch);
   int output_width() const { return ow_; }
   int output_height() const { return oh_; }
 
  private:
   void paint_all();
+  // The frame into argb_: its changed rectangles converted, or all of it where its size is new
+  // (*new_size set, and no rectangles).
+  std::span<const FrameRect> take(const Frame& f, bool* new_size);
 
   Scaler scaler_;
   std::vector<uint32_t> argb_;
   int sw_ = 0, sh_ = 0;
+  FrameRect whole_{0, 0, 0, 0};  // the frame's whole, what take() hands on for a frame that
+                                 // names no changed rectangles
   uint32_t* out_ = nullptr;
   int pitch_ = 0, ow_ = 0, oh_ = 0;
 };

@@ -1,5 +1,7 @@
 // The software path, where no GPU renders: our scaler (scaler.h) redoes the changed rectangles
-// in the window's own pixels and only they are sent.
+// and only they are sent. On an X display that can share our memory they are scaled one after
+// another into an image of ours and sent from there (xlib.h, SharedImage); elsewhere into the
+// window's framebuffer of SDL.
 
 #include <SDL.h>
 
@@ -25,6 +27,11 @@ class SoftwarePath final : public PresentPath {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     surface_ = nullptr;
     soft_ = picture::SoftwarePicture{};
+    bool fresh = false;
+    shared_wanted_ = true;
+    if (bind_shared(&fresh)) return true;
+    shared_wanted_ = false;
+    soft_ = picture::SoftwarePicture{};
     if (!bind_surface()) {
       *why = renderer_failure(window_, SDL_GetError());
       return false;
@@ -36,10 +43,24 @@ class SoftwarePath final : public PresentPath {
   bool new_picture(int /*width*/, int /*height*/) override {
     soft_ = picture::SoftwarePicture{};
     surface_ = nullptr;
+    if (shared_wanted_) {
+      if (shared_.ready()) soft_.set_packed_output(shared_.width(), shared_.height());
+      bool fresh = false;
+      if (bind_shared(&fresh)) return true;
+      give_up_shared();
+    }
     return bind_surface();
   }
 
   void present(const Frame& frame) override {
+    if (shared_wanted_) {
+      bool fresh = false;
+      if (bind_shared(&fresh)) {
+        present_shared(frame, fresh);
+        return;
+      }
+      give_up_shared();
+    }
     bool fresh = false;
     const bool bound = bind_surface(&fresh);
     soft_.present(frame, &sent_);
@@ -50,7 +71,16 @@ class SoftwarePath final : public PresentPath {
 
   // A resize, an expose, a restore: the whole picture again, rescaled when the size is new.
   void show() override {
-    if (window_ == nullptr || !bind_surface()) return;
+    if (window_ == nullptr) return;
+    if (shared_wanted_) {
+      bool fresh = false;
+      if (bind_shared(&fresh)) {
+        if (shared_.ready() && !hidden()) send_whole_shared();
+        return;
+      }
+      give_up_shared();
+    }
+    if (!bind_surface()) return;
     sent_.clear();
     send(sent_);
   }
@@ -59,6 +89,63 @@ class SoftwarePath final : public PresentPath {
   void device_reset() override {}
 
  private:
+  bool hidden() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+  }
+
+  // The shared image for the window's size now, made anew for a new size (*fresh then set).
+  // False where none can be had.
+  bool bind_shared(bool* fresh) {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    // A window larger than the largest side (made so from outside, until the pump takes it
+    // back) gets no image; frames still go into the picture, to be shown whole once it has one.
+    if (w > kMaxSide || h > kMaxSide) {
+      shared_.drop();
+      soft_.set_packed_output(0, 0);
+      return true;
+    }
+    if (shared_.ready() && shared_.width() == w && shared_.height() == h) return true;
+    if (!shared_.make(window_, w, h)) return false;
+    soft_.set_packed_output(w, h);
+    *fresh = true;
+    return true;
+  }
+
+  // From here on the window's framebuffer of SDL, with the picture taken anew from the next
+  // frame.
+  void give_up_shared() {
+    shared_wanted_ = false;
+    shared_.drop();
+    soft_ = picture::SoftwarePicture{};
+  }
+
+  // The frame's changed rectangles scaled one after another into the shared image and sent
+  // from there; the whole window where its size is new or they do not fit. A hidden window
+  // only takes the frame into the picture.
+  void present_shared(const Frame& frame, bool fresh) {
+    const bool shown = shared_.ready() && !hidden();
+    const bool packed = soft_.present_packed(frame, shown ? shared_.pixels() : nullptr,
+                                             shown ? shared_.room() : 0, &sent_, &at_);
+    if (!shown) return;
+    if (fresh || !packed) {
+      send_whole_shared();
+      return;
+    }
+    if (sent_.empty()) return;
+    for (std::size_t i = 0; i < sent_.size(); ++i) {
+      shared_.put(at_[i], sent_[i].x, sent_[i].y, sent_[i].w, sent_[i].h);
+    }
+    shared_.finish();
+  }
+
+  void send_whole_shared() {
+    soft_.paint_whole(shared_.pixels(), shared_.width());
+    shared_.put(0, 0, 0, shared_.width(), shared_.height());
+    shared_.finish();
+  }
+
   // Takes the window's framebuffer, anew after a resize. When it is new, the bars and the
   // whole picture are painted into it and *fresh says so.
   bool bind_surface(bool* fresh = nullptr) {
@@ -129,7 +216,12 @@ class SoftwarePath final : public PresentPath {
   picture::SoftwarePicture soft_;
   std::vector<uint32_t> staging_;
   std::vector<FrameRect> sent_;
+  std::vector<std::size_t> at_;  // where each of sent_ starts in the shared image
   std::vector<SDL_Rect> rects_;
+  // Our own image shared with the X server where it can be had, in place of SDL's
+  // framebuffer: shared_wanted_ until it could not be.
+  SharedImage shared_;
+  bool shared_wanted_ = false;
 };
 
 }  // namespace

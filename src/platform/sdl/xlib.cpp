@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -57,6 +59,14 @@ bool x11_window(SDL_Window* window, Display** display, Window* xwindow) {
   *display = info.info.x11.display;
   *xwindow = info.info.x11.window;
   return true;
+}
+
+// Errors while our memory is attached: a server that cannot reach it (another machine's)
+// answers with an error, which is a refusal here and nothing to report.
+int g_attach_errors = 0;
+extern "C" int count_attach_error(Display* /*display*/, XErrorEvent* /*e*/) {
+  ++g_attach_errors;
+  return 0;
 }
 
 // How many descriptors could still be opened, counted up to `enough`.
@@ -199,6 +209,102 @@ int display_fd(SDL_Window* window) {
     return -1;
   }
   return ConnectionNumber(info.info.x11.display);
+}
+
+bool SharedImage::make(SDL_Window* window, int w, int h) {
+  drop();
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (refused_ || w <= 0 || h <= 0 || !x11_window(window, &display, &xwindow) ||
+      XShmQueryExtension(display) == 0) {
+    return false;
+  }
+  XWindowAttributes a;
+  if (XGetWindowAttributes(display, xwindow, &a) == 0 || a.visual == nullptr ||
+      (a.visual->c_class != TrueColor && a.visual->c_class != DirectColor) ||
+      a.visual->red_mask != 0xFF0000 || a.visual->green_mask != 0xFF00 ||
+      a.visual->blue_mask != 0xFF) {
+    return false;
+  }
+  XImage* image =
+      XShmCreateImage(display, a.visual, static_cast<unsigned>(a.depth), ZPixmap, nullptr, &shm_,
+                      static_cast<unsigned>(w), static_cast<unsigned>(h));
+  if (image == nullptr) return false;
+  if (image->bits_per_pixel != 32 || image->bytes_per_line != w * 4) {
+    XDestroyImage(image);
+    return false;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+  shm_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  void* at = shm_.shmid >= 0 ? shmat(shm_.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+  bool attached = false;
+  if (at != reinterpret_cast<void*>(-1)) {
+    shm_.shmaddr = static_cast<char*>(at);
+    shm_.readOnly = False;
+    image->data = shm_.shmaddr;
+    XSync(display, False);
+    g_attach_errors = 0;
+    auto* before = XSetErrorHandler(count_attach_error);
+    attached = XShmAttach(display, &shm_) != 0;
+    XSync(display, False);
+    XSetErrorHandler(before);
+    attached = attached && g_attach_errors == 0;
+  }
+  // Gone as soon as both sides let go of it, however the program ends.
+  if (shm_.shmid >= 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
+  if (!attached) {
+    if (at != reinterpret_cast<void*>(-1)) shmdt(at);
+    image->data = nullptr;
+    XDestroyImage(image);
+    shm_ = XShmSegmentInfo{};
+    // A server that has the extension but cannot reach our memory will not later either.
+    refused_ = at != reinterpret_cast<void*>(-1);
+    return false;
+  }
+  display_ = display;
+  window_ = xwindow;
+  gc_ = XCreateGC(display, xwindow, 0, nullptr);
+  image_ = image;
+  pixels_ = reinterpret_cast<uint32_t*>(shm_.shmaddr);
+  room_ = static_cast<std::size_t>(w) * h;
+  width_ = w;
+  height_ = h;
+  return true;
+}
+
+void SharedImage::drop() {
+  if (image_ == nullptr) return;
+  XShmDetach(display_, &shm_);
+  XSync(display_, False);
+  shmdt(shm_.shmaddr);
+  XFreeGC(display_, gc_);
+  image_->data = nullptr;  // ours, not Xlib's to free
+  XDestroyImage(image_);
+  image_ = nullptr;
+  gc_ = nullptr;
+  shm_ = XShmSegmentInfo{};
+  pixels_ = nullptr;
+  room_ = 0;
+  width_ = height_ = 0;
+}
+
+void SharedImage::put(std::size_t at, int x, int y, int w, int h) {
+  if (image_ == nullptr || w <= 0 || h <= 0 || at + static_cast<std::size_t>(w) * h > room_) {
+    return;
+  }
+  // The server takes an image's rows to be its width apart: a header of our own for this
+  // rectangle, over the same memory.
+  XImage part = *image_;
+  part.width = w;
+  part.height = h;
+  part.bytes_per_line = w * 4;
+  part.data = reinterpret_cast<char*>(pixels_ + at);
+  XShmPutImage(display_, window_, gc_, &part, 0, 0, x, y, static_cast<unsigned>(w),
+               static_cast<unsigned>(h), False);
+}
+
+void SharedImage::finish() {
+  if (image_ != nullptr) XSync(display_, False);
 }
 
 }  // namespace qv::sdl

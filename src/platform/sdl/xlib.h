@@ -8,8 +8,13 @@
 #pragma once
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 #include <bitset>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/core/internal.h"
@@ -60,6 +65,45 @@ class HeldKeys {
   std::bitset<256> held_;  // by X key code
   bool focus_arrived_ = false;
   bool last_press_held_ = false;
+};
+
+// An image in memory shared with the X server, drawn into an SDL window's X window by our own
+// requests. Each rectangle sent is its own image within that memory, its rows side by side, so
+// that the pixels a present writes and the server then reads lie together rather than a
+// window's row apart. Only where the window is an X window of a 24-bit true- or direct-colour
+// visual (0xRRGGBB in 32-bit pixels) on a server that can attach our memory; elsewhere make() fails
+// and the window's framebuffer of SDL is used instead.
+class SharedImage {
+ public:
+  SharedImage() = default;
+  SharedImage(const SharedImage&) = delete;
+  SharedImage& operator=(const SharedImage&) = delete;
+  ~SharedImage() { drop(); }
+  // Memory for w x h pixels, for `window`; false (and none) where it cannot be had. A server
+  // that once refused to attach is not asked again.
+  bool make(SDL_Window* window, int w, int h);
+  void drop();
+  bool ready() const { return pixels_ != nullptr; }
+  uint32_t* pixels() { return pixels_; }
+  std::size_t room() const { return room_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Sends the w x h pixels that start `at` pixels into the memory, rows w pixels apart, to
+  // (x, y) of the window.
+  void put(std::size_t at, int x, int y, int w, int h);
+  // Waits until the server has read all that was sent, so that the memory may be written again.
+  void finish();
+
+ private:
+  Display* display_ = nullptr;
+  Window window_ = 0;
+  GC gc_ = nullptr;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shm_{};
+  uint32_t* pixels_ = nullptr;
+  std::size_t room_ = 0;
+  int width_ = 0, height_ = 0;
+  bool refused_ = false;
 };
 
 }  // namespace qv::sdl
