@@ -233,8 +233,7 @@ bool SharedImage::make(SDL_Window* window, int w, int h) {
   // Our 0xAARRGGBB words are the server's pixels only in our own byte order.
   const uint32_t one = 1;
   const int ours = *reinterpret_cast<const uint8_t*>(&one) == 1 ? LSBFirst : MSBFirst;
-  if (image->bits_per_pixel != 32 || image->bytes_per_line != w * 4 ||
-      image->byte_order != ours) {
+  if (image->bits_per_pixel != 32 || image->bytes_per_line != w * 4 || image->byte_order != ours) {
     XDestroyImage(image);
     return false;
   }
