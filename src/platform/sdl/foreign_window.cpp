@@ -103,6 +103,7 @@ class ForeignWindowBackend : public Backend {
 
   ~ForeignWindowBackend() override {
     close();
+    packed_.drop();
     if (display_ != nullptr) XCloseDisplay(display_);
     broken_pipe_.restore();
   }
@@ -145,6 +146,7 @@ class ForeignWindowBackend : public Backend {
     quit_pending_ = false;
     if (display_ == nullptr || window_ == 0) return;
     drop_image();
+    packed_.drop();
     if (gc_ != nullptr) XFreeGC(display_, gc_);
     gc_ = nullptr;
     // The daemon's window is left as it was, with none of our events selected on it.
@@ -156,6 +158,10 @@ class ForeignWindowBackend : public Backend {
 
   void present(const Frame& frame) override {
     if (window_ == 0) return;
+    if (packed_.ready()) {
+      present_packed(frame);
+      return;
+    }
     picture_.present(frame, &sent_);
     if (!visible()) return;
     if (whole_pending_) {
@@ -328,6 +334,14 @@ class ForeignWindowBackend : public Backend {
     const int ow = std::clamp(w, 1, kMaxSide);
     const int oh = std::clamp(h, 1, kMaxSide);
     drop_image();
+    // Where it can be had, the changed rectangles go one after another through an image of
+    // their own size in shared memory (sdl::SharedImage); else through one of the window's
+    // size.
+    if (shm_usable_ && packed_.make(display_, window_, ow, oh)) {
+      picture_.set_packed_output(ow, oh);
+      whole_pending_ = true;
+      return;
+    }
     if (shm_usable_) make_shared_image(ow, oh);
     if (image_ == nullptr) {
       image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
@@ -417,8 +431,34 @@ class ForeignWindowBackend : public Backend {
     image_ = nullptr;
   }
 
+  // The frame's changed rectangles scaled one after another into the shared image and sent
+  // from there; the whole output where they do not fit. Where nothing of the window can be seen,
+  // the frame only goes into the picture.
+  void present_packed(const Frame& frame) {
+    const bool shown = visible() && !whole_pending_;
+    const bool packed = picture_.present_packed(frame, shown ? packed_.pixels() : nullptr,
+                                                shown ? packed_.room() : 0, &sent_, &at_);
+    if (!visible() || g_window_gone != 0) return;
+    if (whole_pending_ || !packed) {
+      send_whole();
+      return;
+    }
+    if (sent_.empty()) return;
+    for (std::size_t i = 0; i < sent_.size(); ++i) {
+      packed_.put(at_[i], sent_[i].x, sent_[i].y, sent_[i].w, sent_[i].h);
+    }
+    packed_.finish();
+  }
+
   void send_whole() {
     whole_pending_ = false;
+    if (packed_.ready()) {
+      if (g_window_gone != 0) return;
+      picture_.paint_whole(packed_.pixels(), packed_.width());
+      packed_.put(0, 0, 0, packed_.width(), packed_.height());
+      packed_.finish();
+      return;
+    }
     if (image_ == nullptr) return;
     send(FrameRect{0, 0, image_->width, image_->height});
     finish_sending();
@@ -484,6 +524,8 @@ class ForeignWindowBackend : public Backend {
   bool shared_ = false;      // image_ lies in memory shared with the server
   XShmSegmentInfo shm_{};
   std::vector<FrameRect> sent_;
+  std::vector<std::size_t> at_;  // where each of sent_ starts in packed_
+  sdl::SharedImage packed_;      // the shared image of packed rectangles, where it can be had
   sdl::QuitSignals signals_;
   sdl::BrokenPipeIgnored broken_pipe_;
 };

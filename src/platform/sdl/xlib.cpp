@@ -215,10 +215,12 @@ bool SharedImage::make(SDL_Window* window, int w, int h) {
   drop();
   Display* display = nullptr;
   Window xwindow = 0;
-  if (refused_ || w <= 0 || h <= 0 || !x11_window(window, &display, &xwindow) ||
-      XShmQueryExtension(display) == 0) {
-    return false;
-  }
+  return x11_window(window, &display, &xwindow) && make(display, xwindow, w, h);
+}
+
+bool SharedImage::make(Display* display, Window xwindow, int w, int h) {
+  drop();
+  if (refused_ || w <= 0 || h <= 0 || XShmQueryExtension(display) == 0) return false;
   XWindowAttributes a;
   if (XGetWindowAttributes(display, xwindow, &a) == 0 || a.visual == nullptr ||
       (a.visual->c_class != TrueColor && a.visual->c_class != DirectColor) ||

@@ -82,6 +82,8 @@ class SharedImage {
   // Memory for w x h pixels, for `window`; false (and none) where it cannot be had. A server
   // that once refused to attach is not asked again.
   bool make(SDL_Window* window, int w, int h);
+  // The same for an X window of our own connection.
+  bool make(Display* display, Window window, int w, int h);
   void drop();
   bool ready() const { return pixels_ != nullptr; }
   uint32_t* pixels() { return pixels_; }
