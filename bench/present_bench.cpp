@@ -109,8 +109,10 @@ void register_whole(int height, int ow, int oh) {
 }
 
 // Refreshes of the real walk in a draw mode: the program's frame step on the headless backend,
-// each present taken into the window's picture at ow x oh. An item is one refresh, the drawing
-// of its frames included; "src px" counts the changed page pixels a refresh carries.
+// each present taken into the window's picture at ow x oh as the window's image shared with the
+// X server takes it (its changed rectangles one after another, each with its rows side by side).
+// An item is one refresh, the drawing of its frames included; "src px" counts the changed page
+// pixels a refresh carries.
 void register_walk(int16_t mode, int dmode, const char* name, int ow, int oh) {
   const std::string kind = std::string("walk ") + name + " " +
                            (mode == VGAHI ? "640x480" : "640x350") + " to " + std::to_string(ow) +
@@ -119,16 +121,20 @@ void register_walk(int16_t mode, int dmode, const char* name, int ow, int oh) {
       (kind + "/ours").c_str(), [mode, dmode, ow, oh](benchmark::State& st) {
         headless::Headless& h = headless::install();
         h.time_limit_ns = std::numeric_limits<int64_t>::max();
-        std::vector<uint32_t> window(static_cast<std::size_t>(ow) * oh);
+        std::vector<uint32_t> image(static_cast<std::size_t>(ow) * oh);
         picture::SoftwarePicture p;
-        p.set_output(window.data(), ow, ow, oh);
+        p.set_packed_output(ow, oh);
         std::vector<FrameRect> sent;
+        std::vector<std::size_t> at;
         int64_t presents = 0;
         int64_t changed = 0;
         int64_t out = 0;
         int64_t rects = 0;
         h.on_present = [&](const Frame& f) {
-          p.present(f, &sent);
+          if (!p.present_packed(f, image.data(), image.size(), &sent, &at)) {
+            p.paint_whole(image.data(), ow);
+            sent.assign(1, FrameRect{0, 0, ow, oh});
+          }
           ++presents;
           rects += static_cast<int64_t>(sent.size());
           for (const FrameRect& r : sent) out += int64_t{r.w} * r.h;
