@@ -40,17 +40,13 @@ constexpr double kHiddenWake = 0.5;
 // The window drawn into, and whether the server said it is gone, for the error handler.
 volatile Window g_window = 0;
 volatile std::sig_atomic_t g_window_gone = 0;
-// Set while the server attaches our shared memory, and whether it refused (a display on another
-// machine cannot reach our memory).
-volatile std::sig_atomic_t g_attaching = 0;
-volatile std::sig_atomic_t g_attach_failed = 0;
 
 // The server answers a request on a window that was destroyed with BadWindow or BadDrawable;
 // that is the window gone, not a fault. No other error is ours to report: the requests made
-// here cannot fail otherwise while the window is there, and Xlib's own handler would end the
-// process with its text.
+// here cannot fail otherwise while the window is there (the attaching of shared memory has a
+// handler of its own, sdl::attach_shared_memory), and Xlib's own handler would end the process
+// with its text.
 extern "C" int on_x_error(Display* /*display*/, XErrorEvent* e) {
-  if (g_attaching != 0) g_attach_failed = 1;
   if ((e->error_code == BadWindow || e->error_code == BadDrawable) && e->resourceid == g_window) {
     g_window_gone = 1;
   }
@@ -159,7 +155,10 @@ class ForeignWindowBackend : public Backend {
   void present(const Frame& frame) override {
     if (window_ == 0) return;
     if (packed_.ready()) {
-      present_packed(frame);
+      // Where nothing of the window can be seen, the frame only goes into the picture.
+      const bool shown = visible() && g_window_gone == 0;
+      packed_.present(picture_, frame, shown, whole_pending_);
+      if (shown) whole_pending_ = false;
       return;
     }
     picture_.present(frame, &sent_);
@@ -391,28 +390,11 @@ class ForeignWindowBackend : public Backend {
       return;
     }
     const std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
-    shm_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    void* at = shm_.shmid >= 0 ? shmat(shm_.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
-    bool attached = false;
-    if (at != reinterpret_cast<void*>(-1)) {
-      shm_.shmaddr = static_cast<char*>(at);
-      shm_.readOnly = False;
+    if (sdl::attach_shared_memory(display_, bytes, &shm_)) {
       image_->data = shm_.shmaddr;
-      g_attach_failed = 0;
-      g_attaching = 1;
-      attached = XShmAttach(display_, &shm_) != 0;
-      XSync(display_, False);
-      g_attaching = 0;
-      attached = attached && g_attach_failed == 0;
-    }
-    // Gone as soon as both sides let go of it, however the program ends.
-    if (shm_.shmid >= 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
-    if (attached) {
       shared_ = true;
       return;
     }
-    if (at != reinterpret_cast<void*>(-1)) shmdt(at);
-    image_->data = nullptr;
     XDestroyImage(image_);
     image_ = nullptr;
     shm_usable_ = false;
@@ -431,32 +413,10 @@ class ForeignWindowBackend : public Backend {
     image_ = nullptr;
   }
 
-  // The frame's changed rectangles scaled one after another into the shared image and sent
-  // from there; the whole output where they do not fit. Where nothing of the window can be seen,
-  // the frame only goes into the picture.
-  void present_packed(const Frame& frame) {
-    const bool shown = visible() && !whole_pending_;
-    const bool packed = picture_.present_packed(frame, shown ? packed_.pixels() : nullptr,
-                                                shown ? packed_.room() : 0, &sent_, &at_);
-    if (!visible() || g_window_gone != 0) return;
-    if (whole_pending_ || !packed) {
-      send_whole();
-      return;
-    }
-    if (sent_.empty()) return;
-    for (std::size_t i = 0; i < sent_.size(); ++i) {
-      packed_.put(at_[i], sent_[i].x, sent_[i].y, sent_[i].w, sent_[i].h);
-    }
-    packed_.finish();
-  }
-
   void send_whole() {
     whole_pending_ = false;
     if (packed_.ready()) {
-      if (g_window_gone != 0) return;
-      picture_.paint_whole(packed_.pixels(), packed_.width());
-      packed_.put(0, 0, 0, packed_.width(), packed_.height());
-      packed_.finish();
+      if (g_window_gone == 0) packed_.send_whole(picture_);
       return;
     }
     if (image_ == nullptr) return;
@@ -524,8 +484,7 @@ class ForeignWindowBackend : public Backend {
   bool shared_ = false;      // image_ lies in memory shared with the server
   XShmSegmentInfo shm_{};
   std::vector<FrameRect> sent_;
-  std::vector<std::size_t> at_;  // where each of sent_ starts in packed_
-  sdl::SharedImage packed_;      // the shared image of packed rectangles, where it can be had
+  sdl::SharedImage packed_;  // the shared image of packed rectangles, where it can be had
   sdl::QuitSignals signals_;
   sdl::BrokenPipeIgnored broken_pipe_;
 };

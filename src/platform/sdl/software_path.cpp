@@ -56,7 +56,8 @@ class SoftwarePath final : public PresentPath {
     if (shared_wanted_) {
       bool fresh = false;
       if (bind_shared(&fresh)) {
-        present_shared(frame, fresh);
+        // A new image is painted whole; a hidden window only takes the frame into the picture.
+        shared_.present(soft_, frame, !hidden(), fresh);
         return;
       }
       give_up_shared();
@@ -75,7 +76,7 @@ class SoftwarePath final : public PresentPath {
     if (shared_wanted_) {
       bool fresh = false;
       if (bind_shared(&fresh)) {
-        if (shared_.ready() && !hidden()) send_whole_shared();
+        if (!hidden()) shared_.send_whole(soft_);
         return;
       }
       give_up_shared();
@@ -119,31 +120,6 @@ class SoftwarePath final : public PresentPath {
     shared_wanted_ = false;
     shared_.drop();
     soft_ = picture::SoftwarePicture{};
-  }
-
-  // The frame's changed rectangles scaled one after another into the shared image and sent
-  // from there; the whole window where its size is new or they do not fit. A hidden window
-  // only takes the frame into the picture.
-  void present_shared(const Frame& frame, bool fresh) {
-    const bool shown = shared_.ready() && !hidden();
-    const bool packed = soft_.present_packed(frame, shown ? shared_.pixels() : nullptr,
-                                             shown ? shared_.room() : 0, &sent_, &at_);
-    if (!shown) return;
-    if (fresh || !packed) {
-      send_whole_shared();
-      return;
-    }
-    if (sent_.empty()) return;
-    for (std::size_t i = 0; i < sent_.size(); ++i) {
-      shared_.put(at_[i], sent_[i].x, sent_[i].y, sent_[i].w, sent_[i].h);
-    }
-    shared_.finish();
-  }
-
-  void send_whole_shared() {
-    soft_.paint_whole(shared_.pixels(), shared_.width());
-    shared_.put(0, 0, 0, shared_.width(), shared_.height());
-    shared_.finish();
   }
 
   // Takes the window's framebuffer, anew after a resize. When it is new, the bars and the
@@ -216,7 +192,6 @@ class SoftwarePath final : public PresentPath {
   picture::SoftwarePicture soft_;
   std::vector<uint32_t> staging_;
   std::vector<FrameRect> sent_;
-  std::vector<std::size_t> at_;  // where each of sent_ starts in the shared image
   std::vector<SDL_Rect> rects_;
   // Our own image shared with the X server where it can be had, in place of SDL's
   // framebuffer: shared_wanted_ until it could not be.

@@ -211,6 +211,32 @@ int display_fd(SDL_Window* window) {
   return ConnectionNumber(info.info.x11.display);
 }
 
+bool attach_shared_memory(Display* display, std::size_t bytes, XShmSegmentInfo* shm) {
+  *shm = XShmSegmentInfo{};
+  shm->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (shm->shmid < 0) return false;
+  void* at = shmat(shm->shmid, nullptr, 0);
+  bool attached = false;
+  if (at != reinterpret_cast<void*>(-1)) {
+    shm->shmaddr = static_cast<char*>(at);
+    shm->readOnly = False;
+    // Errors of earlier requests go to the handler they belong to, before ours takes over.
+    XSync(display, False);
+    g_attach_errors = 0;
+    auto* before = XSetErrorHandler(count_attach_error);
+    attached = XShmAttach(display, shm) != 0;
+    XSync(display, False);
+    XSetErrorHandler(before);
+    attached = attached && g_attach_errors == 0;
+  }
+  // Gone as soon as both sides let go of it, however the program ends.
+  shmctl(shm->shmid, IPC_RMID, nullptr);
+  if (attached) return true;
+  if (at != reinterpret_cast<void*>(-1)) shmdt(at);
+  shm->shmaddr = nullptr;
+  return false;
+}
+
 bool SharedImage::make(SDL_Window* window, int w, int h) {
   drop();
   Display* display = nullptr;
@@ -239,33 +265,14 @@ bool SharedImage::make(Display* display, Window xwindow, int w, int h) {
     XDestroyImage(image);
     return false;
   }
-  const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
-  shm_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  void* at = shm_.shmid >= 0 ? shmat(shm_.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
-  bool attached = false;
-  if (at != reinterpret_cast<void*>(-1)) {
-    shm_.shmaddr = static_cast<char*>(at);
-    shm_.readOnly = False;
-    image->data = shm_.shmaddr;
-    XSync(display, False);
-    g_attach_errors = 0;
-    auto* before = XSetErrorHandler(count_attach_error);
-    attached = XShmAttach(display, &shm_) != 0;
-    XSync(display, False);
-    XSetErrorHandler(before);
-    attached = attached && g_attach_errors == 0;
-  }
-  // Gone as soon as both sides let go of it, however the program ends.
-  if (shm_.shmid >= 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
-  if (!attached) {
-    if (at != reinterpret_cast<void*>(-1)) shmdt(at);
-    image->data = nullptr;
+  if (!attach_shared_memory(display, static_cast<std::size_t>(w) * h * 4, &shm_)) {
     XDestroyImage(image);
-    shm_ = XShmSegmentInfo{};
     // A server that has the extension but cannot reach our memory will not later either.
-    refused_ = at != reinterpret_cast<void*>(-1);
+    refused_ = shm_.shmid >= 0;
+    shm_ = XShmSegmentInfo{};
     return false;
   }
+  image->data = shm_.shmaddr;
   display_ = display;
   window_ = xwindow;
   gc_ = XCreateGC(display, xwindow, 0, nullptr);
@@ -310,6 +317,30 @@ void SharedImage::put(std::size_t at, int x, int y, int w, int h) {
 
 void SharedImage::finish() {
   if (image_ != nullptr) XSync(display_, False);
+}
+
+void SharedImage::present(picture::SoftwarePicture& picture, const Frame& frame, bool shown,
+                          bool whole) {
+  shown = shown && ready();
+  const bool packed = picture.present_packed(frame, shown && !whole ? pixels_ : nullptr,
+                                             shown && !whole ? room_ : 0, &sent_, &at_);
+  if (!shown) return;
+  if (whole || !packed) {
+    send_whole(picture);
+    return;
+  }
+  if (sent_.empty()) return;
+  for (std::size_t i = 0; i < sent_.size(); ++i) {
+    put(at_[i], sent_[i].x, sent_[i].y, sent_[i].w, sent_[i].h);
+  }
+  finish();
+}
+
+void SharedImage::send_whole(picture::SoftwarePicture& picture) {
+  if (!ready()) return;
+  picture.paint_whole(pixels_, width_);
+  put(0, 0, 0, width_, height_);
+  finish();
 }
 
 }  // namespace qv::sdl

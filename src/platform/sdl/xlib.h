@@ -16,8 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/core/internal.h"
+#include "platform/picture/scaler.h"
 
 namespace qv::sdl {
 
@@ -67,6 +69,11 @@ class HeldKeys {
   bool last_press_held_ = false;
 };
 
+// Memory of `bytes` shared with the X server of `display` and attached on both sides, in *shm;
+// false where the server cannot attach it (*shm then holds no memory; its shmid is the
+// segment's, already removed, or -1 where none could be made).
+bool attach_shared_memory(Display* display, std::size_t bytes, XShmSegmentInfo* shm);
+
 // An image in memory shared with the X server, drawn into an SDL window's X window by our own
 // requests. Each rectangle sent is its own image within that memory, its rows side by side, so
 // that the pixels a present writes and the server then reads lie together rather than a
@@ -95,6 +102,12 @@ class SharedImage {
   void put(std::size_t at, int x, int y, int w, int h);
   // Waits until the server has read all that was sent, so that the memory may be written again.
   void finish();
+  // Takes a frame into `picture` (made with set_packed_output for this image's size) and sends
+  // the rectangles that changed, packed; the whole output where `whole` asks for it or they do
+  // not fit. Where the window is not `shown`, the frame only goes into the picture.
+  void present(picture::SoftwarePicture& picture, const Frame& frame, bool shown, bool whole);
+  // The whole output of `picture`: the bars and the picture.
+  void send_whole(picture::SoftwarePicture& picture);
 
  private:
   Display* display_ = nullptr;
@@ -106,6 +119,8 @@ class SharedImage {
   std::size_t room_ = 0;
   int width_ = 0, height_ = 0;
   bool refused_ = false;
+  std::vector<FrameRect> sent_;  // the rectangles of the last present
+  std::vector<std::size_t> at_;  // where each of them starts in the memory
 };
 
 }  // namespace qv::sdl
