@@ -76,9 +76,11 @@ finish() {
 # The screen is 1280x1024 at 24 bits per pixel unless a size (WxH) and a depth are given.
 start_xvfb() {
   local size=${1:-1280x1024} depth=${2:-24} n=""
+  shift 2 2>/dev/null || shift $#
   skip_unless_tools Xvfb xdpyinfo xdotool import
   : >"$WORK/xvfb-display"
-  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset \
+  # Any further arguments go to the server as they are (-extension MIT-SHM, say).
+  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset "$@" \
     3>"$WORK/xvfb-display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 200); do

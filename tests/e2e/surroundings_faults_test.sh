@@ -371,6 +371,25 @@ expect_held_to_screen() {
 }
 expect_held_to_screen software
 stop_xvfb
+
+# Where the server cannot share memory with us (here it has no such extension, as a server on
+# another machine cannot reach ours) the software path draws through SDL's framebuffer.
+log "a server without shared memory: the walk shows, on the software path"
+start_xvfb 1280x1024 24 -extension MIT-SHM
+start_walk QUORVANE_STATS=1
+sleep 0.7
+screenshot no-shm
+lit=$(lit_pixels "$WORK/no-shm.png")
+[ "$lit" -gt 10000 ] || fail "no shared memory: the window shows no picture ($lit pixels lit)"
+send_keys Escape
+wait_program
+expect_status "no shared memory" 0
+grep -q "quorvane stats:.* path=software" "$WORK/err" || fail "no shared memory: not the software path"
+if grep -v "^quorvane stats:" "$WORK/err" | grep -q .; then
+  fail "no shared memory: something else reached standard error"
+  head -c 2000 "$WORK/err" >&2
+fi
+stop_xvfb
 start_xvfb 1280x1024 30
 expect_held_to_screen gpu "${GL_LOADED[@]}"
 stop_xvfb
