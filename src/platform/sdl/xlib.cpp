@@ -267,7 +267,8 @@ bool SharedImage::make(Display* display, Window xwindow, int w, int h) {
   }
   if (!attach_shared_memory(display, static_cast<std::size_t>(w) * h * 4, &shm_)) {
     XDestroyImage(image);
-    // A server that has the extension but cannot reach our memory will not later either.
+    // Memory that was made but could not be attached (a server that cannot reach ours) will
+    // not be later either; memory that could not be made is asked for again at the next size.
     refused_ = shm_.shmid >= 0;
     shm_ = XShmSegmentInfo{};
     return false;
