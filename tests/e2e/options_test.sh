@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command-line options in a real window: --mode asks nothing, --seed with --keys gives the
-# same picture every time (and another seed another), --window sets the first size, and PrtSc
+# same picture every time (and another seed another), a frozen walk sent piece by piece is the
+# picture sent whole at sizes that are no whole multiple, --window sets the first size, and PrtSc
 # saves the picture shown as a PNG of its own pixels, telling where in the title, without the
 # program noticing; a folder that cannot be written is reported and the run goes on.
 source "$(dirname "$0")/lib.sh"
@@ -60,6 +61,24 @@ seeded_picture seed7-again 7
 seeded_picture seed8 8
 [ "$(differing_pixels "$WORK/seed7.png" "$WORK/seed8.png")" != 0 ] ||
   fail "another seed gave the same picture"
+
+# What the window shows after a walk's many presents of changed rectangles is what one present
+# of the whole picture shows: a resize away and back has the window drawn whole again.
+for size in 1026x770 963x723; do
+  log "--window $size: the frozen walk, sent piece by piece, is the picture sent whole"
+  start_with --mode 3 --seed 7 --keys "3 " --window "$size"
+  wait_window
+  wait_still pieces || fail "$size: the picture does not freeze"
+  xdotool windowsize "$W" 900 700
+  sleep 0.5
+  xdotool windowsize "$W" "${size%x*}" "${size#*x}"
+  wait_still whole || fail "$size: the picture does not hold still after the resize"
+  [ "$(image_size "$WORK/whole.png")" = "$size" ] || fail "$size: the window is $(image_size "$WORK/whole.png")"
+  [ "$(lit_pixels "$WORK/pieces.png")" -gt 1000 ] || fail "$size: nothing was drawn"
+  [ "$(differing_pixels "$WORK/pieces.png" "$WORK/whole.png")" = 0 ] ||
+    fail "$size: the picture sent in pieces differs from the picture sent whole"
+  end_run "$size"
+done
 
 log "PrtSc: a 640x480 PNG of the picture shown, the title says where, the program notices nothing"
 export XDG_PICTURES_DIR="$WORK/pictures"
