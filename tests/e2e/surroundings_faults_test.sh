@@ -336,11 +336,29 @@ if [ -z "$sanitized" ]; then
   expect_status "ulimit -n 5" 0
 fi
 
+# The end of a walk started with QUORVANE_STATS=1: the window shows a picture, Esc ends the run
+# with status 0, the figures line names the drawing path PATH and nothing else reached standard
+# error.
+expect_walk_shown() {
+  local name=$1 path=$2 lit
+  screenshot shown
+  lit=$(lit_pixels "$WORK/shown.png")
+  [ "$lit" -gt 10000 ] || fail "$name: the window shows no picture ($lit pixels lit)"
+  send_keys Escape
+  wait_program
+  expect_status "$name" 0
+  grep -q "quorvane stats:.* path=$path" "$WORK/err" || fail "$name: not drawn by that path"
+  if grep -v "^quorvane stats:" "$WORK/err" | grep -q .; then
+    fail "$name: something else reached standard error"
+    head -c 2000 "$WORK/err" >&2
+  fi
+}
+
 # A window made larger than the screen (1280 x 1024 here) from outside is held to it, by the
 # drawing path of the screen in use: the walk presents at every refresh meanwhile, and on the
 # GPU path a GL on the CPU must not draw the huge window before it is taken back.
 expect_held_to_screen() {
-  local path=$1 huge name size lit
+  local path=$1 huge name size
   shift
   for huge in 32767x32767 8192x8192 1300x1100; do
     name="$path path, a window made $huge"
@@ -356,17 +374,7 @@ expect_held_to_screen() {
     size=$(xdotool getwindowgeometry "$W" | awk '/Geometry/ {print $2}')
     echo "window is $size"
     { [ "${size%x*}" -le 1280 ] && [ "${size#*x}" -le 1024 ]; } || fail "$name: it stayed $size"
-    screenshot held
-    lit=$(lit_pixels "$WORK/held.png")
-    [ "$lit" -gt 10000 ] || fail "$name: the window shows no picture ($lit pixels lit)"
-    send_keys Escape
-    wait_program
-    expect_status "$name" 0
-    grep -q "quorvane stats:.* path=$path" "$WORK/err" || fail "$name: not drawn by that path"
-    if grep -v "^quorvane stats:" "$WORK/err" | grep -q .; then
-      fail "$name: something else reached standard error"
-      head -c 2000 "$WORK/err" >&2
-    fi
+    expect_walk_shown "$name" "$path"
   done
 }
 expect_held_to_screen software
@@ -378,17 +386,7 @@ log "a server without shared memory: the walk shows, on the software path"
 start_xvfb 1280x1024 24 -extension MIT-SHM
 start_walk QUORVANE_STATS=1
 sleep 0.7
-screenshot no-shm
-lit=$(lit_pixels "$WORK/no-shm.png")
-[ "$lit" -gt 10000 ] || fail "no shared memory: the window shows no picture ($lit pixels lit)"
-send_keys Escape
-wait_program
-expect_status "no shared memory" 0
-grep -q "quorvane stats:.* path=software" "$WORK/err" || fail "no shared memory: not the software path"
-if grep -v "^quorvane stats:" "$WORK/err" | grep -q .; then
-  fail "no shared memory: something else reached standard error"
-  head -c 2000 "$WORK/err" >&2
-fi
+expect_walk_shown "no shared memory" software
 stop_xvfb
 start_xvfb 1280x1024 30
 expect_held_to_screen gpu "${GL_LOADED[@]}"
