@@ -23,9 +23,8 @@ export const MENU = `1 - EGA   640 x 350 x 16
 
 What type of display? `;
 
-// Every key that gives a command, by the name the page's key table (dom_keys.cpp) looks it up
-// by: the name of the key's place on the keyboard, whatever it types, so the , key is Comma
-// and the . key is Period.
+// Every key that gives a command, by the name our page's key table (dom_keys.cpp) finds it
+// under: each name says where the key sits on the keyboard, not the character it types.
 export const COMMAND_KEYS = ['Backquote', 'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'KeyH', 'KeyM',
   'Minus', 'Comma', 'Period', 'KeyQ', 'KeyW', 'KeyV', 'KeyF', 'Digit9', 'Digit0', 'BracketLeft',
   'BracketRight', 'KeyB', 'KeyX', 'KeyD', 'KeyZ', 'KeyS', 'KeyI', 'KeyU', 'KeyJ', 'KeyT', 'KeyY',

@@ -30,8 +30,7 @@ class SoftwarePath final : public PresentPath {
     bool fresh = false;
     shared_wanted_ = true;
     if (bind_shared(&fresh)) return true;
-    shared_wanted_ = false;
-    soft_ = picture::SoftwarePicture{};
+    give_up_shared();
     if (!bind_surface()) {
       *why = renderer_failure(window_, SDL_GetError());
       return false;
@@ -166,7 +165,7 @@ class SoftwarePath final : public PresentPath {
 
   // Sends output rectangles of the picture to the window (all of it when none are given).
   void send(const std::vector<FrameRect>& rects) {
-    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) return;
+    if (hidden()) return;
     rects_.clear();
     for (const FrameRect& r : rects) rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
     if (rects_.empty()) rects_.push_back(SDL_Rect{0, 0, surface_->w, surface_->h});

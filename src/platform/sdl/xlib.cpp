@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/ipc.h>
@@ -238,10 +239,13 @@ bool attach_shared_memory(Display* display, std::size_t bytes, XShmSegmentInfo* 
 }
 
 bool SharedImage::make(SDL_Window* window, int w, int h) {
-  drop();
   Display* display = nullptr;
   Window xwindow = 0;
-  return x11_window(window, &display, &xwindow) && make(display, xwindow, w, h);
+  if (!x11_window(window, &display, &xwindow)) {
+    drop();
+    return false;
+  }
+  return make(display, xwindow, w, h);
 }
 
 bool SharedImage::make(Display* display, Window xwindow, int w, int h) {
@@ -323,8 +327,10 @@ void SharedImage::finish() {
 void SharedImage::present(picture::SoftwarePicture& picture, const Frame& frame, bool shown,
                           bool whole) {
   shown = shown && ready();
-  const bool packed = picture.present_packed(frame, shown && !whole ? pixels_ : nullptr,
-                                             shown && !whole ? room_ : 0, &sent_, &at_);
+  // Where nothing is to be sent piece by piece, the frame only goes into the picture.
+  const bool pieces = shown && !whole;
+  const bool packed =
+      picture.present_packed(frame, pieces ? pixels_ : nullptr, pieces ? room_ : 0, &sent_, &at_);
   if (!shown) return;
   if (whole || !packed) {
     send_whole(picture);
