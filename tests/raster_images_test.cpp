@@ -105,9 +105,9 @@ TEST_F(RasterTest, PutimageIsClippedToTheScreenOnly) {
 }
 
 // Rows are worked in chunks, the last one overlapping the one before it: every width from 1 to
-// past two chunks of 16, at every start column within a chunk, puts each operation's result on
-// every pixel of a patterned screen, exactly once (XOR applied twice to a pixel would undo it),
-// and fills a bar exactly its box.
+// past two chunks of 32 (the widest, where the processor has AVX2), at every start column within
+// a chunk, puts each operation's result on every pixel of a patterned screen, exactly once (XOR
+// applied twice to a pixel would undo it), and fills a bar exactly its box.
 TEST_F(RasterTest, EveryRowWidthCombinesEachPixelOnce) {
   const int ops[] = {COPY_PUT, XOR_PUT, OR_PUT, AND_PUT, NOT_PUT};
   auto combined = [](int op, uint8_t d, uint8_t v) -> uint8_t {
@@ -126,9 +126,9 @@ TEST_F(RasterTest, EveryRowWidthCombinesEachPixelOnce) {
   };
   auto screen_colour = [](int x, int y) { return static_cast<uint8_t>((x * 7 + y * 3) % 16); };
   auto image_colour = [](int x, int y) { return static_cast<uint8_t>((x * 5 + y * 11 + 1) % 16); };
-  for (int w = 1; w <= 40; ++w) {
+  for (int w = 1; w <= 72; ++w) {
     for (int op : ops) {
-      const int left = 100 + w % 16;
+      const int left = 100 + w % 32;
       for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < w; ++x) putpixel(x, 400 + y, image_colour(x, y));
       }

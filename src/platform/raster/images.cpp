@@ -66,25 +66,30 @@ inline void combine_row(uint8_t* dst, const uint8_t* src, int w, Op op) {
 }
 
 // The operations of putimage on a chunk of any width: the page's chunk d, the image's v.
+enum class OpKind { kCopy, kXor, kOr, kAnd, kNot };
 struct CopyOp {
+  static constexpr OpKind kKind = OpKind::kCopy;
   template <class V>
   V operator()(V, V v) const {
     return v;
   }
 };
 struct XorOp {
+  static constexpr OpKind kKind = OpKind::kXor;
   template <class V>
   V operator()(V d, V v) const {
     return static_cast<V>(d ^ v);
   }
 };
 struct OrOp {
+  static constexpr OpKind kKind = OpKind::kOr;
   template <class V>
   V operator()(V d, V v) const {
     return static_cast<V>(d | v);
   }
 };
 struct AndOp {
+  static constexpr OpKind kKind = OpKind::kAnd;
   template <class V>
   V operator()(V d, V v) const {
     return static_cast<V>(d & v);
@@ -92,6 +97,7 @@ struct AndOp {
 };
 // The image's colours inverted, within the four bits a colour number has.
 struct NotOp {
+  static constexpr OpKind kKind = OpKind::kNot;
   template <class V>
   V operator()(V, V v) const {
     return static_cast<V>(~v & splat<V>(0x0F));
@@ -100,8 +106,62 @@ struct NotOp {
 
 // Puts `rows` rows of an image w pixels wide at dst, on a page `pitch` bytes wide.
 template <class Op>
-void put_rows(uint8_t* dst, std::ptrdiff_t pitch, const uint8_t* src, int w, int rows) {
+void put_rows_chunked(uint8_t* dst, std::ptrdiff_t pitch, const uint8_t* src, int w, int rows) {
   for (int y = 0; y < rows; ++y, dst += pitch, src += w) combine_row(dst, src, w, Op{});
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__wasm__)
+// Rows of 32 pixels and more in chunks of 32 bytes where the processor has AVX2 (asked once, at
+// run time): a 59-pixel row then takes two chunks rather than four, half the loads and stores
+// of the 16-byte ones. The chunks are the same operations on every byte, so not one pixel
+// differs.
+using Pixels32 = uint8_t __attribute__((vector_size(32)));
+
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+// The operation of Op on a chunk of 32 bytes.
+template <class Op>
+__attribute__((target("avx2"))) Pixels32 combine32(Pixels32 d, Pixels32 v) {
+  if constexpr (Op::kKind == OpKind::kCopy) return v;
+  if constexpr (Op::kKind == OpKind::kXor) return d ^ v;
+  if constexpr (Op::kKind == OpKind::kOr) return d | v;
+  if constexpr (Op::kKind == OpKind::kAnd) return d & v;
+  if constexpr (Op::kKind == OpKind::kNot) return ~v & static_cast<uint8_t>(0x0F);
+}
+
+template <class Op>
+__attribute__((target("avx2"))) void put_rows_avx2(uint8_t* dst, std::ptrdiff_t pitch,
+                                                   const uint8_t* src, int w, int rows) {
+  constexpr int n = sizeof(Pixels32);
+  for (int y = 0; y < rows; ++y, dst += pitch, src += w) {
+    Pixels32 d;
+    Pixels32 v;
+    std::memcpy(&d, dst + w - n, n);
+    std::memcpy(&v, src + w - n, n);
+    const Pixels32 tail = combine32<Op>(d, v);
+    for (int i = 0; i + n < w; i += n) {
+      std::memcpy(&d, dst + i, n);
+      std::memcpy(&v, src + i, n);
+      d = combine32<Op>(d, v);
+      std::memcpy(dst + i, &d, n);
+    }
+    std::memcpy(dst + w - n, &tail, n);
+  }
+}
+#endif
+
+template <class Op>
+void put_rows(uint8_t* dst, std::ptrdiff_t pitch, const uint8_t* src, int w, int rows) {
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__wasm__)
+  if (w >= 32 && has_avx2()) {
+    put_rows_avx2<Op>(dst, pitch, src, w, rows);
+    return;
+  }
+#endif
+  put_rows_chunked<Op>(dst, pitch, src, w, rows);
 }
 
 // Fills w >= sizeof(V) pixels with the chunk v.
