@@ -116,6 +116,56 @@ TEST_F(RasterTest, ArcRunsCounterClockwiseFromThreeOClock) {
   EXPECT_EQ(show(lit_all()), show({{100, 100}})) << "radius 0 is one pixel";
 }
 
+// A point exactly at an arc's bound belongs to the arc: on the square-pixel screen a circle's
+// diagonal points lie at exactly 45, 135, 225 and 315 degrees. An arc ending or starting there
+// takes them, one ending a degree short of them or starting a degree past them does not, and
+// every other pixel of the circle is taken just when its angle lies between the arc's, also for
+// bounds a degree off an axis (a radius of 100 has points within a degree of the axes).
+TEST_F(RasterTest, ArcBoundsTakeThePointsExactlyAtThem) {
+  struct Case {
+    int a0, a1;
+    bool takes;  // whether the diagonal points of quadrant d are taken
+  };
+  constexpr int kC = 200;
+  int diagonals = 0;
+  for (int r : {5, 10, 17, 20, 29, 41, 50, 100}) {
+    cleardevice();
+    circle(kC, kC, r);
+    const PixelSet whole = lit_all();
+    for (int d : {45, 135, 225, 315}) {
+      const int sx = d < 90 || d > 270 ? 1 : -1;
+      const int sy = d < 180 ? -1 : 1;
+      std::vector<Pixel> on_diagonal;
+      for (const auto& [x, y] : whole) {
+        if ((x - kC) * sx > 0 && (y - kC) * sy > 0 && std::abs(x - kC) == std::abs(y - kC)) {
+          on_diagonal.push_back({x, y});
+        }
+      }
+      diagonals += static_cast<int>(on_diagonal.size());
+      const Case cases[] = {{d - 10, d, true},      {d, d + 10, true},      {d - 30, d + 30, true},
+                            {d - 10, d - 1, false}, {d + 1, d + 10, false}, {d - 44, d - 35, false},
+                            {d + 35, d + 44, false}};
+      for (const Case& k : cases) {
+        SCOPED_TRACE("radius " + std::to_string(r) + ", arc " + std::to_string(k.a0) + " to " +
+                     std::to_string(k.a1));
+        cleardevice();
+        arc(kC, kC, k.a0, k.a1, r);
+        const PixelSet got = lit_all();
+        for (const Pixel& p : on_diagonal) {
+          EXPECT_EQ(got.count(p), k.takes ? 1u : 0u) << p.first << "," << p.second;
+        }
+        for (const auto& [x, y] : whole) {
+          if (std::abs(x - kC) == std::abs(y - kC)) continue;
+          double deg = std::atan2(kC - y, x - kC) * 180.0 / 3.14159265358979323846;
+          while (deg < k.a0) deg += 360;
+          EXPECT_EQ(got.count({x, y}), deg <= k.a1 ? 1u : 0u) << x << "," << y;
+        }
+      }
+    }
+  }
+  EXPECT_GT(diagonals, 0) << "no circle with a point on a diagonal";
+}
+
 TEST_F(RasterTest, FillEllipseFillsInFillColourInsideItsOutline) {
   setcolor(4);
   setfillstyle(SOLID_FILL, 9);

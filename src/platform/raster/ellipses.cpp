@@ -127,14 +127,21 @@ class ArcFilter {
     quadrants_[1] = Quadrant(180 - e, 180 - s, 540 - e, 540 - s);
     quadrants_[2] = Quadrant(s - 180, e - 180, s - 540, e - 540);
     quadrants_[3] = Quadrant(360 - e, 360 - s, 720 - e, 720 - s);
+    make_regions();
   }
 
   // The mirror images of first-quadrant point (x, y) (y counting downwards) that the arc
   // takes, as ellipse_outline asks: all four have the same offsets within their quadrants, so
   // they are decided together, each by its own quadrant's ranges.
+  //
+  // The points come in the outline's order, from (0, ry) to (rx, 0), so the angle of the points
+  // off the axes only falls: they pass the arc's bounds one after another, and each point is
+  // set against the next bound alone (see make_regions), rather than against every bound of
+  // every quadrant.
   unsigned operator()(int x, int y) const {
     // The centre of a radius-0 arc has no angle: it is always drawn.
     if (full_ || (x == 0 && y == 0)) return 15;
+    if (x != 0 && y != 0) return region_of(Point{x, y});
     const Point p{x, y};
     auto takes = [&](const Quadrant& q) {
       if (q.all) return true;
@@ -173,6 +180,57 @@ class ArcFilter {
   struct Point {
     int64_t ax, au;
   };
+
+  // The bounds of the quadrants' ranges strictly between 0 and 90 degrees, highest first, cut
+  // the angles of the points off the axes into regions: region 0 above the first bound, region
+  // 2k + 1 exactly at bound k, region 2k + 2 between bounds k and k + 1, the last one below the
+  // last bound. Within a region every quadrant decides alike, so each region has the images it
+  // takes, worked out once an arc from a value of phi inside it.
+  void make_regions() {
+    count_ = 0;
+    for (const Quadrant& q : quadrants_) {
+      for (int i = 0; i < 2; ++i) {
+        for (int64_t b : {q.lo[i], q.hi[i]}) {
+          if (b > 0 && b < 90 && std::find(bounds_, bounds_ + count_, b) == bounds_ + count_) {
+            bounds_[count_++] = b;
+          }
+        }
+      }
+    }
+    std::sort(bounds_, bounds_ + count_, [](int64_t a, int64_t b) { return a > b; });
+    for (int r = 0; r <= 2 * count_; ++r) {
+      const int k = r / 2;
+      const double upper = k == 0 ? 90.0 : static_cast<double>(bounds_[k - 1]);
+      const double lower = k == count_ ? 0.0 : static_cast<double>(bounds_[k]);
+      const double phi = r % 2 == 1 ? static_cast<double>(bounds_[k]) : (upper + lower) / 2;
+      auto takes = [phi](const Quadrant& q) {
+        return (phi >= static_cast<double>(q.lo[0]) && phi <= static_cast<double>(q.hi[0])) ||
+               (phi >= static_cast<double>(q.lo[1]) && phi <= static_cast<double>(q.hi[1]));
+      };
+      // The images of a point off the axes, as operator() numbers them: (x, y) and (-x, y) below
+      // the axis (quadrants 3 and 2), (x, -y) and (-x, -y) above it (0 and 1).
+      masks_[r] = (takes(quadrants_[3]) ? 1u : 0u) | (takes(quadrants_[2]) ? 2u : 0u) |
+                  (takes(quadrants_[0]) ? 4u : 0u) | (takes(quadrants_[1]) ? 8u : 0u);
+    }
+  }
+
+  // The images a point off the axes takes: its region, found from the last point's onwards.
+  unsigned region_of(const Point& p) const {
+    while (region_ < 2 * count_) {
+      const int v = versus(p, bounds_[region_ / 2]);
+      if (region_ % 2 == 0) {
+        // Between two bounds: the point reaches the next one, or passes it.
+        if (v > 0) break;
+        region_ += v == 0 ? 1 : 2;
+        if (v == 0) break;
+      } else {
+        // At a bound: the point is still at it, or below.
+        if (v >= 0) break;
+        ++region_;
+      }
+    }
+    return masks_[region_];
+  }
 
   // The tangents of a hair below and above each whole degree from 1 to 89. A point whose
   // tangent (au·rx over ax·ry) lies outside that pair for degree b has an angle clearly on one
@@ -246,6 +304,10 @@ class ArcFilter {
   Quadrant quadrants_[4];
   mutable int64_t last_ax_ = -1, last_au_ = -1;
   mutable double last_phi_ = 0.0;
+  int64_t bounds_[16] = {};  // two ranges of two bounds for each of four quadrants at most
+  int count_ = 0;
+  unsigned masks_[2 * 16 + 1] = {};
+  mutable int region_ = 0;  // the region of the last point off the axes
 };
 }  // namespace
 }  // namespace raster
