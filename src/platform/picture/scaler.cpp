@@ -524,7 +524,9 @@ void Scaler::scale_rows(const uint32_t* src, int src_pitch, const FrameRect& in,
   };
   // The lines of a smaller rectangle's output are asked for all at once before it is written,
   // rather than each when its first pixel is: rows of the window far apart, seldom cached.
-  if (!stream) {
+  // Rows side by side (a packed rectangle) are one run of memory, which the processor fetches
+  // ahead by itself.
+  if (!stream && out_pitch != in.w) {
     for (int y = in.y; y < in.y + in.h; ++y) {
       const uint32_t* row = out_row(y);
       for (int x = 0; x < in.w; x += 16) __builtin_prefetch(row + x, 1);
