@@ -2,11 +2,14 @@
 // benchmark is named "kind/implementation" and counts the figures it draws as items; at the end
 // each kind's "ours" rate is set against every other implementation of the same kind, with the
 // goal that kind must meet. Ratios are taken within one run, since absolute times drift on a
-// shared machine.
+// shared machine, and from the median of repetitions shuffled among each other (see
+// run_with_summary).
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -30,14 +33,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& reports) override {
     ConsoleReporter::ReportRuns(reports);
     for (const Run& r : reports) {
-      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+      // With repetitions, the median of each benchmark's rates; else its one run.
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.error_occurred || (r.run_type != Run::RT_Iteration && !median)) continue;
       const auto it = r.counters.find("items_per_second");
       if (it == r.counters.end()) continue;
-      const std::string name = r.benchmark_name();
+      const std::string name = r.run_name.str();
       const auto slash = name.rfind('/');
       if (slash == std::string::npos) continue;
       const std::string kind = name.substr(0, slash);
-      if (!rates_.count(kind)) order_.push_back(kind);
+      if (!rates_.count(kind)) {
+        order_.push_back(kind);
+        first_[kind] = r.family_index;
+      }
+      first_[kind] = std::min(first_[kind], r.family_index);
       rates_[kind][name.substr(slash + 1)] = it->second.value;
     }
   }
@@ -45,9 +54,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // Prints the table; returns how many goals were missed.
   int print_summary() const {
     int missed = 0;
+    // In the order the kinds were registered, which the shuffled repetitions do not keep.
+    std::vector<std::string> order = order_;
+    std::stable_sort(
+        order.begin(), order.end(),
+        [this](const std::string& a, const std::string& b) { return first_.at(a) < first_.at(b); });
     std::printf("\n%-28s %14s  %-12s %14s %10s  %s\n", "figure", "ours/s", "against", "its/s",
                 "ours:its", "goal");
-    for (const std::string& kind : order_) {
+    for (const std::string& kind : order) {
       const auto& impl = rates_.at(kind);
       const auto ours = impl.find("ours");
       if (ours == impl.end()) continue;
@@ -78,11 +92,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   std::vector<Goal> goals_;
   std::vector<std::string> order_;
+  std::map<std::string, int64_t> first_;  // the least family index of each kind's benchmarks
   std::map<std::string, std::map<std::string, double>> rates_;
 };
 
-// The main of every benchmark program: the usual flags, then the runs, then the table.
+// The main of every benchmark program: the usual flags, then the runs, then the table. Unless
+// the flags say otherwise, each benchmark runs five times, its repetitions shuffled among all the
+// others', and is reported by its median: on a shared machine another program's burst then slows
+// one repetition of each side, not every run of one side.
 inline int run_with_summary(int argc, char** argv, std::vector<Goal> goals) {
+  std::vector<char*> args(argv, argv + argc);
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  static char aggregates[] = "--benchmark_display_aggregates_only=true";
+  args.insert(args.begin() + 1, {repetitions, interleaving, aggregates});
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter(std::move(goals));
