@@ -66,30 +66,25 @@ inline void combine_row(uint8_t* dst, const uint8_t* src, int w, Op op) {
 }
 
 // The operations of putimage on a chunk of any width: the page's chunk d, the image's v.
-enum class OpKind { kCopy, kXor, kOr, kAnd, kNot };
 struct CopyOp {
-  static constexpr OpKind kKind = OpKind::kCopy;
   template <class V>
   V operator()(V, V v) const {
     return v;
   }
 };
 struct XorOp {
-  static constexpr OpKind kKind = OpKind::kXor;
   template <class V>
   V operator()(V d, V v) const {
     return static_cast<V>(d ^ v);
   }
 };
 struct OrOp {
-  static constexpr OpKind kKind = OpKind::kOr;
   template <class V>
   V operator()(V d, V v) const {
     return static_cast<V>(d | v);
   }
 };
 struct AndOp {
-  static constexpr OpKind kKind = OpKind::kAnd;
   template <class V>
   V operator()(V d, V v) const {
     return static_cast<V>(d & v);
@@ -97,7 +92,6 @@ struct AndOp {
 };
 // The image's colours inverted, within the four bits a colour number has.
 struct NotOp {
-  static constexpr OpKind kKind = OpKind::kNot;
   template <class V>
   V operator()(V, V v) const {
     return static_cast<V>(~v & splat<V>(0x0F));
@@ -124,12 +118,26 @@ bool has_avx2() {
 
 // The operation of Op on a chunk of 32 bytes.
 template <class Op>
-__attribute__((target("avx2"))) Pixels32 combine32(Pixels32 d, Pixels32 v) {
-  if constexpr (Op::kKind == OpKind::kCopy) return v;
-  if constexpr (Op::kKind == OpKind::kXor) return d ^ v;
-  if constexpr (Op::kKind == OpKind::kOr) return d | v;
-  if constexpr (Op::kKind == OpKind::kAnd) return d & v;
-  if constexpr (Op::kKind == OpKind::kNot) return ~v & static_cast<uint8_t>(0x0F);
+Pixels32 combine32(Pixels32 d, Pixels32 v);
+template <>
+__attribute__((target("avx2"))) Pixels32 combine32<CopyOp>(Pixels32, Pixels32 v) {
+  return v;
+}
+template <>
+__attribute__((target("avx2"))) Pixels32 combine32<XorOp>(Pixels32 d, Pixels32 v) {
+  return d ^ v;
+}
+template <>
+__attribute__((target("avx2"))) Pixels32 combine32<OrOp>(Pixels32 d, Pixels32 v) {
+  return d | v;
+}
+template <>
+__attribute__((target("avx2"))) Pixels32 combine32<AndOp>(Pixels32 d, Pixels32 v) {
+  return d & v;
+}
+template <>
+__attribute__((target("avx2"))) Pixels32 combine32<NotOp>(Pixels32, Pixels32 v) {
+  return ~v & static_cast<uint8_t>(0x0F);
 }
 
 template <class Op>
