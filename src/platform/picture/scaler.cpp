@@ -250,7 +250,7 @@ void Scaler::configure(int sw, int sh, int ow, int oh) {
   simd_ = has_ssse3();  // asked once here, not at every row
 #endif
   make_blocks(sw);
-  for (auto& r : rows_) r.resize(picture_.w);
+  for (auto& r : rows_) r.resize(static_cast<std::size_t>(picture_.w) + 2 * kRowSlack);
 }
 
 void Scaler::make_blocks(int src) {
@@ -440,10 +440,13 @@ void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out, bool
 #endif
 #ifdef QV_HAVE_SSSE3_PATH
   if (!blocks_.empty()) {
-    const int j0 = (x0 + 3) / 4;
-    const int j1 = std::min(x1 / 4, static_cast<int>(blocks_.size()));
+    // Whole blocks over the span, the first and the last reaching up to three pixels past its
+    // ends into the buffer's room (kRowSlack), rather than its ends a pixel at a time: the walk's
+    // narrow rectangles spent a tenth of their horizontal scaling on those ends. Only the
+    // picture's last pixels, past its last whole block, are left to horizontal_scalar.
+    const int j0 = x0 / 4;
+    const int j1 = std::min((x1 + 3) / 4, static_cast<int>(blocks_.size()));
     if (j0 < j1) {
-      horizontal_scalar(row, x0, 4 * j0, out);
 #ifdef QV_AVX2_PATH
       // The rows of a whole picture: pairs of blocks, an odd block at either end on its own.
       // (The walk's narrow rectangles are done a block at a time, which is faster there.)
@@ -455,12 +458,12 @@ void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out, bool
         }
         pairs_avx2(row, block_pairs_.data(), j / 2, j1 / 2, out + (4 * j - x0));
         if ((j1 & 1) != 0) blocks_ssse3(row, blocks_.data(), j1 - 1, j1, out + (4 * (j1 - 1) - x0));
-        horizontal_scalar(row, 4 * j1, x1, out + (4 * j1 - x0));
+        if (4 * j1 < x1) horizontal_scalar(row, 4 * j1, x1, out + (4 * j1 - x0));
         return;
       }
 #endif
       blocks_ssse3(row, blocks_.data(), j0, j1, out + (4 * j0 - x0));
-      horizontal_scalar(row, 4 * j1, x1, out + (4 * j1 - x0));
+      if (4 * j1 < x1) horizontal_scalar(row, 4 * j1, x1, out + (4 * j1 - x0));
       return;
     }
   }
@@ -517,7 +520,7 @@ void Scaler::scale_rows(const uint32_t* src, int src_pitch, const FrameRect& in,
       if (held[i] == s) return i;
     }
     const int i = keep >= 0 ? 1 - keep : older;
-    horizontal(src + static_cast<std::ptrdiff_t>(s) * src_pitch, x0, x1, rows_[i].data(), stream);
+    horizontal(src + static_cast<std::ptrdiff_t>(s) * src_pitch, x0, x1, row_buffer(i), stream);
     held[i] = s;
     older = 1 - i;
     return i;
@@ -537,10 +540,10 @@ void Scaler::scale_rows(const uint32_t* src, int src_pitch, const FrameRect& in,
     uint32_t* dst = out_row(y);
     const int top = made(y_.a[y], -1);
     if (y_.w[y] == 0) {
-      copy_row(rows_[top].data(), dst, in.w, stream);
+      copy_row(row_buffer(top), dst, in.w, stream);
     } else {
       const int bottom = made(y_.b[y], top);
-      mix_rows(rows_[top].data(), rows_[bottom].data(), y_.w[y], dst, in.w, simd_, stream);
+      mix_rows(row_buffer(top), row_buffer(bottom), y_.w[y], dst, in.w, simd_, stream);
     }
   }
 #ifdef QV_STREAMING_STORES

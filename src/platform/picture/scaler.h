@@ -67,9 +67,13 @@ class Scaler {
   void scale_rows(const uint32_t* src, int src_pitch, const FrameRect& in, uint32_t* first,
                   int out_pitch) const;
   void make_blocks(int src);
-  // Output pixels x0 .. x1 - 1 of a source row; `wide` for the rows of a whole picture, where
+  // Output pixels x0 .. x1 - 1 of a source row into `out`, which has room for kRowSlack pixels
+  // before it and after them (whole blocks of four reach up to three pixels past the span's
+  // ends, and what they write there is not used); `wide` for the rows of a whole picture, where
   // the blocks go two at a time.
   void horizontal(const uint32_t* row, int x0, int x1, uint32_t* out, bool wide) const;
+  // Row buffer i (0 or 1) of rows_, past its room in front.
+  uint32_t* row_buffer(int i) const { return rows_[i].data() + kRowSlack; }
   void horizontal_scalar(const uint32_t* row, int x0, int x1, uint32_t* out) const;
 
   int ow_ = 0, oh_ = 0;
@@ -77,8 +81,10 @@ class Scaler {
   Axis x_, y_;
   bool simd_ = false;          // whether the four-pixel paths may run (SSSE3)
   std::vector<Block> blocks_;  // for outputs 4j .. 4j + 3 of a row; empty where they do not fit
-  std::vector<BlockPair> block_pairs_;     // blocks_ two by two; empty without AVX2
-  mutable std::vector<uint32_t> rows_[2];  // horizontally scaled source rows, for scale()
+  std::vector<BlockPair> block_pairs_;  // blocks_ two by two; empty without AVX2
+  // Horizontally scaled source rows, for scale(), with kRowSlack pixels of room at either end.
+  static constexpr int kRowSlack = 4;
+  mutable std::vector<uint32_t> rows_[2];
 };
 
 // The window's picture on that path: the last frame in 0xAARRGGBB and the output it is scaled
