@@ -119,9 +119,12 @@ uint64_t fixed_point_unit(uint64_t major) {
   return ((uint64_t{1} << kFraction) + 2 * major - 1) / (2 * major);
 }
 
+// Always inlined into walk_line: a walk line's call and its seven arguments cost as much as a
+// few of its pixels.
 template <int kMode>
-void walk_fixed_point(uint8_t* p, int64_t n, std::ptrdiff_t ma_ptr, std::ptrdiff_t mi_ptr,
-                      int64_t err, const LineWalk& w, uint8_t c) {
+[[gnu::always_inline]] inline void walk_fixed_point(uint8_t* p, int64_t n, std::ptrdiff_t ma_ptr,
+                                                    std::ptrdiff_t mi_ptr, int64_t err,
+                                                    const LineWalk& w, uint8_t c) {
   const uint64_t e = static_cast<uint64_t>(err - 2 * w.minor + 2 * w.major - 1);
   const uint64_t unit = fixed_point_unit(static_cast<uint64_t>(w.major));  // 1 / q, rounded up
   const uint64_t step = 2 * static_cast<uint64_t>(w.minor) * unit;
