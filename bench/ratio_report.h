@@ -42,11 +42,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto slash = name.rfind('/');
       if (slash == std::string::npos) continue;
       const std::string kind = name.substr(0, slash);
-      if (!rates_.count(kind)) {
-        order_.push_back(kind);
-        first_[kind] = r.family_index;
-      }
-      first_[kind] = std::min(first_[kind], r.family_index);
+      const auto [at, fresh] = first_.try_emplace(kind, r.family_index);
+      if (!fresh) at->second = std::min(at->second, r.family_index);
       rates_[kind][name.substr(slash + 1)] = it->second.value;
     }
   }
@@ -55,7 +52,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   int print_summary() const {
     int missed = 0;
     // In the order the kinds were registered, which the shuffled repetitions do not keep.
-    std::vector<std::string> order = order_;
+    std::vector<std::string> order;
+    for (const auto& [kind, index] : first_) order.push_back(kind);
     std::stable_sort(
         order.begin(), order.end(),
         [this](const std::string& a, const std::string& b) { return first_.at(a) < first_.at(b); });
@@ -91,7 +89,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::vector<Goal> goals_;
-  std::vector<std::string> order_;
   std::map<std::string, int64_t> first_;  // the least family index of each kind's benchmarks
   std::map<std::string, std::map<std::string, double>> rates_;
 };

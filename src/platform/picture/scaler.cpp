@@ -458,12 +458,12 @@ void Scaler::horizontal(const uint32_t* row, int x0, int x1, uint32_t* out, bool
         }
         pairs_avx2(row, block_pairs_.data(), j / 2, j1 / 2, out + (4 * j - x0));
         if ((j1 & 1) != 0) blocks_ssse3(row, blocks_.data(), j1 - 1, j1, out + (4 * (j1 - 1) - x0));
-        if (4 * j1 < x1) horizontal_scalar(row, 4 * j1, x1, out + (4 * j1 - x0));
+        horizontal_scalar(row, 4 * j1, x1, out + (4 * j1 - x0));
         return;
       }
 #endif
       blocks_ssse3(row, blocks_.data(), j0, j1, out + (4 * j0 - x0));
-      if (4 * j1 < x1) horizontal_scalar(row, 4 * j1, x1, out + (4 * j1 - x0));
+      horizontal_scalar(row, 4 * j1, x1, out + (4 * j1 - x0));
       return;
     }
   }

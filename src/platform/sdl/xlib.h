@@ -92,15 +92,8 @@ class SharedImage {
   bool make(Display* display, Window window, int w, int h);
   void drop();
   bool ready() const { return pixels_ != nullptr; }
-  uint32_t* pixels() { return pixels_; }
-  std::size_t room() const { return room_; }
   int width() const { return width_; }
   int height() const { return height_; }
-  // Sends the w x h pixels that start `at` pixels into the memory, rows w pixels apart, to
-  // (x, y) of the window.
-  void put(std::size_t at, int x, int y, int w, int h);
-  // Waits until the server has read all that was sent, so that the memory may be written again.
-  void finish();
   // Takes a frame into `picture` (made with set_packed_output for this image's size) and sends
   // the rectangles that changed, packed; the whole output where `whole` asks for it or they do
   // not fit. Where the window is not `shown`, the frame only goes into the picture.
@@ -109,6 +102,12 @@ class SharedImage {
   void send_whole(picture::SoftwarePicture& picture);
 
  private:
+  // Sends the w x h pixels that start `at` pixels into the memory, rows w pixels apart, to
+  // (x, y) of the window.
+  void put(std::size_t at, int x, int y, int w, int h);
+  // Waits until the server has read all that was sent, so that the memory may be written again.
+  void finish();
+
   Display* display_ = nullptr;
   Window window_ = 0;
   GC gc_ = nullptr;
