@@ -166,6 +166,63 @@ TEST_F(RasterTest, ArcBoundsTakeThePointsExactlyAtThem) {
   EXPECT_GT(diagonals, 0) << "no circle with a point on a diagonal";
 }
 
+// Whether the active page's change record holds pixel (x, y).
+bool marked(int x, int y) {
+  std::vector<raster::Rect> rects;
+  raster::g_state.changed[raster::g_state.active].rectangles(640, 480, &rects);
+  return std::any_of(rects.begin(), rects.end(),
+                     [&](const raster::Rect& r) { return r.contains(x, y); });
+}
+
+// An arc marks the quadrants of its box that it draws in, not the whole box, and whatever it
+// draws lies in what it marks: arcs of every span and radius, on both screens, about a centre
+// at a corner of the tiles of the change record, so that each quadrant has tiles of its own.
+// Nothing is presented meanwhile, so the record keeps all that was marked.
+TEST_F(RasterTest, AnArcMarksTheQuadrantsItDrawsIn) {
+  hl->showing = false;
+  struct Case {
+    int a0, a1;
+    const char* quadrants;  // of the box, counter-clockwise from the upper right
+  };
+  const Case cases[] = {{10, 80, "1000"},   {100, 170, "0100"}, {190, 260, "0010"},
+                        {280, 350, "0001"}, {45, 135, "1100"},  {350, 10, "1001"},
+                        {-20, 20, "1001"},  {170, 280, "0111"}, {0, 360, "1111"},
+                        {400, 440, "1000"}};
+  constexpr int kX = 319, kY = 255, kR = 100;
+  // A tile well inside each quadrant.
+  const Pixel inside[4] = {
+      {kX + 60, kY - 60}, {kX - 60, kY - 60}, {kX - 60, kY + 60}, {kX + 60, kY + 60}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("arc " + std::to_string(k.a0) + " to " + std::to_string(k.a1));
+    cleardevice();
+    raster::g_state.changed[raster::g_state.active].clear();
+    arc(kX, kY, k.a0, k.a1, kR);
+    for (int q = 0; q < 4; ++q) {
+      EXPECT_EQ(marked(inside[q].first, inside[q].second), k.quadrants[q] == '1')
+          << "quadrant " << q;
+    }
+  }
+  std::mt19937 gen(7);
+  std::size_t drawn = 0;
+  for (int16_t mode : {VGAHI, VGAMED}) {
+    open_graphics(VGA, mode);
+    for (int i = 0; i < 400; ++i) {
+      const int a0 = std::uniform_int_distribution<>(-400, 800)(gen);
+      const int a1 = std::uniform_int_distribution<>(-400, 800)(gen);
+      const int r = i < 20 ? i : std::uniform_int_distribution<>(0, 150)(gen);
+      SCOPED_TRACE("mode " + std::to_string(mode) + ", arc " + std::to_string(a0) + " to " +
+                   std::to_string(a1) + ", radius " + std::to_string(r));
+      cleardevice();
+      raster::g_state.changed[raster::g_state.active].clear();
+      arc(kX, kY - 50, a0, a1, r);
+      const PixelSet got = lit_all();
+      drawn += got.size();
+      for (const auto& [x, y] : got) ASSERT_TRUE(marked(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_GT(drawn, 10000u);
+}
+
 TEST_F(RasterTest, FillEllipseFillsInFillColourInsideItsOutline) {
   setcolor(4);
   setfillstyle(SOLID_FILL, 9);

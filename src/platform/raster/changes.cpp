@@ -178,10 +178,15 @@ void merge_neighbours(std::vector<Rect>* rects) {
   std::vector<int64_t>& areas = g_areas;
   areas.resize(r.size());
   for (std::size_t i = 0; i < r.size(); ++i) areas[i] = area(r[i]);
+  // A rectangle merged into another is left in place with an area of 0 (a real one has at least
+  // a pixel) and skipped, and the gone ones are dropped after each pass, rather than each
+  // erased at once, which moved all those after it.
   for (bool merged = true; merged;) {
     merged = false;
     for (std::size_t i = 0; i < r.size(); ++i) {
-      for (std::size_t j = i + 1; j < r.size();) {
+      if (areas[i] == 0) continue;
+      for (std::size_t j = i + 1; j < r.size(); ++j) {
+        if (areas[j] == 0) continue;
         const int64_t gap = int64_t{r[j].top} - r[i].bottom - 1;
         if (gap * (r[i].right - r[i].left + 1) > kRectCost) break;
         const Rect box = bounding(r[i], r[j]);
@@ -190,14 +195,20 @@ void merge_neighbours(std::vector<Rect>* rects) {
           // The box keeps i's top, the least of the two, so the order holds.
           r[i] = box;
           areas[i] = box_area;
-          r.erase(r.begin() + static_cast<std::ptrdiff_t>(j));
-          areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+          areas[j] = 0;
           merged = true;
-        } else {
-          ++j;
         }
       }
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      if (areas[i] == 0) continue;
+      r[kept] = r[i];
+      areas[kept] = areas[i];
+      ++kept;
+    }
+    r.resize(kept);
+    areas.resize(kept);
   }
   if (r.size() < 2) return;
   Rect all = r[0];

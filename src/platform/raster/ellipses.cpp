@@ -159,6 +159,30 @@ class ArcFilter {
     return down_right | down_left | up_right | up_left;
   }
 
+  // The parts of the ellipse's box about c that the arc can draw in, into `parts`; returns how
+  // many. They are the boxes of the quadrants it takes any point of, each from the centre to the
+  // ellipse's edge with its axes, or the whole box where it takes all four. An arc marks only
+  // these, so that a present compares no more of the page than the arc could have changed.
+  int reach(const raster::Point& c, Rect parts[4]) const {
+    const auto x0 = static_cast<int>(c.x - rx_);
+    const auto x1 = static_cast<int>(c.x + rx_);
+    const auto y0 = static_cast<int>(c.y - ry_);
+    const auto y1 = static_cast<int>(c.y + ry_);
+    const auto cx = static_cast<int>(c.x);
+    const auto cy = static_cast<int>(c.y);
+    // Quadrants counter-clockwise from the upper right, as operator() numbers them.
+    const Rect boxes[4] = {{cx, y0, x1, cy}, {x0, y0, cx, cy}, {x0, cy, cx, y1}, {cx, cy, x1, y1}};
+    int n = 0;
+    for (int q = 0; q < 4; ++q) {
+      if (full_ || !quadrants_[q].none) parts[n++] = boxes[q];
+    }
+    if (n == 4) {
+      parts[0] = Rect{x0, y0, x1, y1};
+      return 1;
+    }
+    return n;
+  }
+
  private:
   // A quadrant's two ranges of phi. A quadrant angle lies in 0..90 (exactly 0 on the horizontal
   // axis and 90 on the vertical one), so a range that holds all of 0..90, or none of it,
@@ -335,7 +359,11 @@ void arc(int x, int y, int stangle, int endangle, int radius) {
   const raster::ArcFilter keep(arg16(stangle), arg16(endangle), r, ry);
   const raster::Point c = raster::screen_point(x, y);
   const raster::OutlineResult o = raster::draw_outline(c, r, ry, keep);
-  if (o.written > 0) g_state.touched(raster::box_around(c, r, ry));
+  if (o.written > 0) {
+    Rect parts[4];
+    const int n = keep.reach(c, parts);
+    for (int i = 0; i < n; ++i) g_state.touched(parts[i]);
+  }
   emu::charge(emu::kCallFigure + o.points * emu::kPixelStroke);
 }
 
