@@ -14,6 +14,7 @@
 #include "platform/picture/frame_argb.h"
 #include "platform/picture/scaler.h"
 #include "platform/sdl/present_path.h"
+#include "platform/sdl/xlib.h"
 
 namespace qv::sdl {
 namespace {
@@ -97,6 +98,16 @@ class GpuPath final : public PresentPath {
   void show() override {
     if (picture_ == nullptr) return;
     if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) return;
+    // A window made larger than the screen from outside after the backend last read the
+    // window's events: a GL on the CPU fills all of the window at the swap, and fails on
+    // 32767 x 32767. Its size now, from the X server itself, rather than the last one SDL read;
+    // nothing is drawn until the backend's pump has taken the window back.
+    int now_w = 0;
+    int now_h = 0;
+    if (server_window_size(window_, &now_w, &now_h)) {
+      const SDL_Point largest = largest_window_size();
+      if (now_w > largest.x || now_h > largest.y) return;
+    }
     int ow = 0;
     int oh = 0;
     if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;

@@ -144,7 +144,8 @@ class SdlBackend : public Backend {
   // Nothing is drawn in a window made larger than the screen until the pump has taken it back
   // and asked for the whole picture: a GL on the CPU would fill all of it at the swap, and fail
   // on 32767 x 32767. The window's events are read first, so that the filter sees a size made
-  // from outside since the last pump.
+  // from outside since the last pump; the GPU path asks the X server for the size once more
+  // just before it draws, for one made since (GpuPath::show).
   void present(const Frame& frame) override {
     if (path_ == nullptr) return;
     SDL_PumpEvents();

@@ -212,6 +212,25 @@ int display_fd(SDL_Window* window) {
   return ConnectionNumber(info.info.x11.display);
 }
 
+bool server_window_size(SDL_Window* window, int* w, int* h) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!x11_window(window, &display, &xwindow)) return false;
+  Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+  if (XGetGeometry(display, xwindow, &root, &x, &y, &width, &height, &border, &depth) == 0) {
+    return false;
+  }
+  *w = static_cast<int>(width);
+  *h = static_cast<int>(height);
+  return true;
+}
+
 bool attach_shared_memory(Display* display, std::size_t bytes, XShmSegmentInfo* shm) {
   *shm = XShmSegmentInfo{};
   shm->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);

@@ -28,6 +28,10 @@ namespace qv::sdl {
 void watch_display_connection();
 // The descriptor of the window's X connection, or -1 when it has none (another video driver).
 int display_fd(SDL_Window* window);
+// The window's size as the X server has it at this moment, asked for by a round trip, so that a
+// size made from outside shows before SDL has read its event; false where the window is no X
+// window or the server gave no answer.
+bool server_window_size(SDL_Window* window, int* w, int* h);
 
 // Keeps SDL's log and the messages of the X, Wayland and sound libraries off the terminal.
 // Called before the video or the audio system starts.
