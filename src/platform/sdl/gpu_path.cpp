@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,7 +32,7 @@ int ceil_div(int a, int b) {
 
 class GpuPath final : public PresentPath {
  public:
-  explicit GpuPath(SDL_Renderer* renderer) : renderer_(renderer) {}
+  GpuPath(SDL_Renderer* renderer, bool on_cpu) : renderer_(renderer), on_cpu_(on_cpu) {}
 
   ~GpuPath() override {
     if (target_ != nullptr) SDL_DestroyTexture(target_);
@@ -101,7 +102,14 @@ class GpuPath final : public PresentPath {
     // A window made larger than the screen from outside after the backend last read the
     // window's events: a GL on the CPU fills all of the window at the swap, and fails on
     // 32767 x 32767. Its size now, from the X server itself, rather than the last one SDL read;
-    // nothing is drawn until the backend's pump has taken the window back.
+    // nothing is drawn until the backend's pump has taken the window back. Such a GL asks the
+    // server for the window's size once more as it starts drawing a picture and keeps it until
+    // the swap, and a size made between the two questions still failed (one resize in a few
+    // dozen). There the server takes no other client's requests from our question until the
+    // GL has asked its own, which a clear of one pixel that the picture then covers makes it do
+    // at once: about 0.2 ms a present.
+    std::optional<ServerGrab> grab;
+    if (on_cpu_) grab.emplace(window_);
     int now_w = 0;
     int now_h = 0;
     if (server_window_size(window_, &now_w, &now_h)) {
@@ -112,6 +120,15 @@ class GpuPath final : public PresentPath {
     int oh = 0;
     if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
     const SDL_Rect dst = letterbox_rect(ow, oh);
+    if (grab) {
+      const SDL_Rect covered{dst.x, dst.y, 1, 1};
+      SDL_RenderSetClipRect(renderer_, &covered);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderFlush(renderer_);
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      grab.reset();
+    }
     SDL_Texture* source = picture_;
     const bool exact = dst.w % picture_w_ == 0 && dst.h % picture_h_ == 0;
     if (!exact && targets_) {
@@ -155,6 +172,7 @@ class GpuPath final : public PresentPath {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_;
+  bool on_cpu_;  // the GL rasterises on the CPU
   SDL_Texture* picture_ = nullptr;
   SDL_Texture* target_ = nullptr;
   int picture_w_ = 0, picture_h_ = 0;
@@ -193,7 +211,7 @@ bool gl_renders_on_cpu(SDL_Renderer* renderer) {
 }
 
 std::unique_ptr<PresentPath> make_gpu_path(SDL_Renderer* renderer) {
-  return std::make_unique<GpuPath>(renderer);
+  return std::make_unique<GpuPath>(renderer, gl_renders_on_cpu(renderer));
 }
 
 }  // namespace qv::sdl

@@ -56,7 +56,8 @@ SDL_Window* create_window(const char* title, int w, int h, Uint32 flags,
 SDL_Renderer* create_renderer(SDL_Window* window);
 // Whether the renderer draws with a GL whose rasteriser is software.
 bool gl_renders_on_cpu(SDL_Renderer* renderer);
-// The GPU path, drawing with the renderer, which it owns from here on.
+// The GPU path, drawing with the renderer, which it owns from here on. Made right after the
+// renderer, while its context is current: it asks whether the GL rasterises on the CPU.
 std::unique_ptr<PresentPath> make_gpu_path(SDL_Renderer* renderer);
 std::unique_ptr<PresentPath> make_software_path();
 

@@ -231,6 +231,21 @@ bool server_window_size(SDL_Window* window, int* w, int* h) {
   return true;
 }
 
+ServerGrab::ServerGrab(SDL_Window* window) {
+  Window xwindow = 0;
+  if (x11_window(window, &display_, &xwindow)) {
+    XGrabServer(display_);
+  } else {
+    display_ = nullptr;
+  }
+}
+
+ServerGrab::~ServerGrab() {
+  if (display_ == nullptr) return;
+  XUngrabServer(display_);
+  XFlush(display_);
+}
+
 bool attach_shared_memory(Display* display, std::size_t bytes, XShmSegmentInfo* shm) {
   *shm = XShmSegmentInfo{};
   shm->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);

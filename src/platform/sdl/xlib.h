@@ -32,6 +32,19 @@ int display_fd(SDL_Window* window);
 // size made from outside shows before SDL has read its event; false where the window is no X
 // window or the server gave no answer.
 bool server_window_size(SDL_Window* window, int* w, int* h);
+// While it lives, the X server of the window's display takes requests from our connection
+// alone: nothing from outside changes the window meanwhile. Kept for as short a time as can
+// be, since every other client waits; nothing where the window is no X window.
+class ServerGrab {
+ public:
+  explicit ServerGrab(SDL_Window* window);
+  ~ServerGrab();
+  ServerGrab(const ServerGrab&) = delete;
+  ServerGrab& operator=(const ServerGrab&) = delete;
+
+ private:
+  Display* display_ = nullptr;
+};
 
 // Keeps SDL's log and the messages of the X, Wayland and sound libraries off the terminal.
 // Called before the video or the audio system starts.
