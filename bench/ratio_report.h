@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::bench {
@@ -52,14 +53,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   int print_summary() const {
     int missed = 0;
     // In the order the kinds were registered, which the shuffled repetitions do not keep.
-    std::vector<std::string> order;
-    for (const auto& [kind, index] : first_) order.push_back(kind);
-    std::stable_sort(
-        order.begin(), order.end(),
-        [this](const std::string& a, const std::string& b) { return first_.at(a) < first_.at(b); });
+    std::vector<std::pair<int64_t, std::string>> order;
+    for (const auto& [kind, index] : first_) order.emplace_back(index, kind);
+    std::sort(order.begin(), order.end());
     std::printf("\n%-28s %14s  %-12s %14s %10s  %s\n", "figure", "ours/s", "against", "its/s",
                 "ours:its", "goal");
-    for (const std::string& kind : order) {
+    for (const auto& [index, kind] : order) {
       const auto& impl = rates_.at(kind);
       const auto ours = impl.find("ours");
       if (ours == impl.end()) continue;
