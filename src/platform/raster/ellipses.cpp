@@ -164,20 +164,18 @@ class ArcFilter {
   // ellipse's edge with its axes, or the whole box where it takes all four. An arc marks only
   // these, so that a present compares no more of the page than the arc could have changed.
   int reach(const raster::Point& c, Rect parts[4]) const {
-    const auto x0 = static_cast<int>(c.x - rx_);
-    const auto x1 = static_cast<int>(c.x + rx_);
-    const auto y0 = static_cast<int>(c.y - ry_);
-    const auto y1 = static_cast<int>(c.y + ry_);
-    const auto cx = static_cast<int>(c.x);
-    const auto cy = static_cast<int>(c.y);
+    const Rect b = box_around(c, rx_, ry_);
     // Quadrants counter-clockwise from the upper right, as operator() numbers them.
-    const Rect boxes[4] = {{cx, y0, x1, cy}, {x0, y0, cx, cy}, {x0, cy, cx, y1}, {cx, cy, x1, y1}};
+    const Rect boxes[4] = {{c.x, b.top, b.right, c.y},
+                           {b.left, b.top, c.x, c.y},
+                           {b.left, c.y, c.x, b.bottom},
+                           {c.x, c.y, b.right, b.bottom}};
     int n = 0;
     for (int q = 0; q < 4; ++q) {
       if (full_ || !quadrants_[q].none) parts[n++] = boxes[q];
     }
     if (n == 4) {
-      parts[0] = Rect{x0, y0, x1, y1};
+      parts[0] = b;
       return 1;
     }
     return n;
