@@ -60,10 +60,12 @@ class Region {
   static constexpr int kRows = 2048 / kTileH;  // the tallest page with room to spare
   // r lies on the screen and is not empty; the screen is at most 64 tiles wide.
   void add(const Rect& r) {
-    const uint64_t bits =
-        kColumnMasks.from[r.left >> kShiftW] & kColumnMasks.to[r.right >> kShiftW];
-    const int t0 = r.top >> kShiftH;
-    const int t1 = r.bottom >> kShiftH;
+    // Unsigned, as coordinates on the screen are: the tile numbers need no sign extension.
+    const unsigned left = static_cast<unsigned>(r.left) >> kShiftW;
+    const unsigned right = static_cast<unsigned>(r.right) >> kShiftW;
+    const unsigned t0 = static_cast<unsigned>(r.top) >> kShiftH;
+    const unsigned t1 = static_cast<unsigned>(r.bottom) >> kShiftH;
+    const uint64_t bits = kColumnMasks.from[left] & kColumnMasks.to[right];
     // A walk's line spans up to three rows of tiles, as many as its place and length make,
     // which no branch predictor learns: those three take an OR each and no branch, the rows
     // past a figure's own getting none of its bits. Taller figures loop over the rest.
@@ -71,7 +73,7 @@ class Region {
     row[0] |= bits;
     row[1] |= t1 > t0 ? bits : 0;
     row[2] |= t1 > t0 + 1 ? bits : 0;
-    for (int ty = t0 + 3; ty <= t1; ++ty) rows_[ty] |= bits;
+    for (unsigned ty = t0 + 3; ty <= t1; ++ty) rows_[ty] |= bits;
   }
   void clear();
   bool empty() const;
