@@ -121,6 +121,7 @@ void register_walk(int16_t mode, int dmode, const char* name, int ow, int oh) {
       (kind + "/ours").c_str(), [mode, dmode, ow, oh](benchmark::State& st) {
         headless::Headless& h = headless::install();
         h.time_limit_ns = std::numeric_limits<int64_t>::max();
+        h.keep_frames = false;
         std::vector<uint32_t> image(static_cast<std::size_t>(ow) * oh);
         picture::SoftwarePicture p;
         p.set_packed_output(ow, oh);

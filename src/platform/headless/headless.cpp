@@ -48,8 +48,10 @@ bool Headless::open(int width, int height, std::string* why) {
 
 void Headless::present(const Frame& frame) {
   ++frames_presented;
-  last_frame.assign(frame.pixels,
-                    frame.pixels + static_cast<std::size_t>(frame.width) * frame.height);
+  if (keep_frames) {
+    last_frame.assign(frame.pixels,
+                      frame.pixels + static_cast<std::size_t>(frame.width) * frame.height);
+  }
   for (int i = 0; i < 16; ++i) last_rgb[i] = frame.rgb[i];
   last_changed.clear();
   if (frame.changed != nullptr) {

@@ -37,6 +37,9 @@ class Headless : public Backend {
   // program to end from outside (its window closed, a signal).
   int64_t quit_at_ns = -1;
   bool showing = true;  // shows_picture's answer: false as for a page behind another tab
+  // Whether each present's colour numbers are kept in last_frame: a benchmark that times
+  // presents turns it off, since a window's backend keeps no copy of the page.
+  bool keep_frames = true;
 
   // Keys straight into the keyboard queue, as if typed before the next poll.
   void press(Keystroke k);

@@ -86,8 +86,94 @@ std::vector<uint8_t> g_shown;
 std::vector<uint64_t> g_blocks;  // a bit per block that differs, rows of `g_block_words` words
 int g_block_words = 0;
 
+// The blocks of one row of blocks within r that differ from g_shown, found a chunk of V (four
+// blocks side by side, or two) at a time: the differences of all the chunk's rows gathered with
+// no branch a row, and the chunk's rows taken into g_shown where any block of it differs (the
+// others are the same in both already). Returns where the chunks end: the rest of the row,
+// narrower than a chunk, goes by smaller ones.
+template <class V>
+[[gnu::always_inline]] inline int compare_chunks(const uint8_t* page, int x, int right, int y0,
+                                                 int y1, uint64_t* bits) {
+  constexpr int kSize = sizeof(V);
+  constexpr int kLanes = kSize / kBlock;
+  const int w = g_state.width;
+  uint8_t* shown = g_shown.data();
+  for (; x + kSize <= right + 1; x += kSize) {
+    V d{};
+    for (int y = y0; y < y1; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * w + x;
+      V a;
+      V b;
+      std::memcpy(&a, page + at, kSize);
+      std::memcpy(&b, shown + at, kSize);
+      d |= a ^ b;
+    }
+    uint64_t lanes[kLanes];
+    std::memcpy(lanes, &d, kSize);
+    uint64_t any = 0;
+    for (uint64_t l : lanes) any |= l;
+    if (any == 0) continue;
+    for (int k = 0; k < kLanes; ++k) {
+      const int bx = x / kBlock + k;
+      if (lanes[k] != 0) bits[bx >> 6] |= uint64_t{1} << (bx & 63);
+    }
+    for (int y = y0; y < y1; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * w + x;
+      std::memcpy(shown + at, page + at, kSize);
+    }
+  }
+  return x;
+}
+
+using Chunk16 = uint8_t __attribute__((vector_size(16)));
+
+// Blocks of the last columns that are not a whole 16 bytes: a block, or the part of one at the
+// right edge of a page whose width is not a multiple of 8.
+void compare_rest(const uint8_t* page, int x, int right, int y0, int y1, uint64_t* bits) {
+  const int w = g_state.width;
+  uint8_t* shown = g_shown.data();
+  for (; x <= right; x += kBlock) {
+    const std::size_t n = static_cast<std::size_t>(std::min(x + kBlock, right + 1) - x);
+    bool differs = false;
+    for (int y = y0; y < y1 && !differs; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * w + x;
+      differs = std::memcmp(page + at, shown + at, n) != 0;
+    }
+    if (!differs) continue;
+    const int bx = x / kBlock;
+    bits[bx >> 6] |= uint64_t{1} << (bx & 63);
+    for (int y = y0; y < y1; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * w + x;
+      std::memcpy(shown + at, page + at, n);
+    }
+  }
+}
+
+void compare_row(const uint8_t* page, int left, int right, int y0, int y1, uint64_t* bits) {
+  const int x = compare_chunks<Chunk16>(page, left, right, y0, y1, bits);
+  compare_rest(page, x, right, y0, y1, bits);
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__wasm__)
+// Four blocks at a time where the processor has AVX2 (asked once, at run time): half the loads
+// and operations of two at a time.
+using Chunk32 = uint8_t __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) void compare_row_avx2(const uint8_t* page, int left, int right,
+                                                      int y0, int y1, uint64_t* bits) {
+  int x = compare_chunks<Chunk32>(page, left, right, y0, y1, bits);
+  x = compare_chunks<Chunk16>(page, x, right, y0, y1, bits);
+  compare_rest(page, x, right, y0, y1, bits);
+}
+
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
 // Finds the blocks within r (tile-aligned, on the screen) that differ from g_shown, marks
-// them and takes r into g_shown.
+// them and takes them into g_shown.
 void compare_blocks(const uint8_t* page, const Rect& r) {
   const int w = g_state.width;
   const int h = g_state.height;
@@ -98,53 +184,18 @@ void compare_blocks(const uint8_t* page, const Rect& r) {
     for (int x = r.left; x <= r.right; x += 64) __builtin_prefetch(row + x);
     __builtin_prefetch(row + r.right);
   }
+  const int right = std::min(r.right, w - 1);
   for (int by = r.top / kBlock; by <= r.bottom / kBlock; ++by) {
     const int y0 = by * kBlock;
     const int y1 = std::min(y0 + kBlock, h);
     uint64_t* bits = g_blocks.data() + static_cast<std::ptrdiff_t>(by) * g_block_words;
-    auto mark = [&](int bx) { bits[bx >> 6] |= uint64_t{1} << (bx & 63); };
-    bool any = false;
-    const int last = r.right / kBlock;
-    for (int bx = r.left / kBlock; bx <= last;) {
-      const int x0 = bx * kBlock;
-      // Two whole blocks side by side: the differences of all their rows gathered, with no
-      // branch per row.
-      if (bx + 1 <= last && x0 + 2 * kBlock <= w) {
-        uint64_t d0 = 0;
-        uint64_t d1 = 0;
-        for (int y = y0; y < y1; ++y) {
-          const std::size_t at = static_cast<std::size_t>(y) * w + x0;
-          uint64_t a[2];
-          uint64_t b[2];
-          std::memcpy(a, page + at, sizeof a);
-          std::memcpy(b, g_shown.data() + at, sizeof b);
-          d0 |= a[0] ^ b[0];
-          d1 |= a[1] ^ b[1];
-        }
-        if (d0 != 0) mark(bx);
-        if (d1 != 0) mark(bx + 1);
-        any = any || (d0 | d1) != 0;
-        bx += 2;
-        continue;
-      }
-      const std::size_t n = static_cast<std::size_t>(std::min(x0 + kBlock, w) - x0);
-      bool differs = false;
-      for (int y = y0; y < y1 && !differs; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * w + x0;
-        differs = std::memcmp(page + at, g_shown.data() + at, n) != 0;
-      }
-      if (differs) mark(bx);
-      any = any || differs;
-      ++bx;
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__wasm__)
+    if (has_avx2()) {
+      compare_row_avx2(page, r.left, right, y0, y1, bits);
+      continue;
     }
-    // The rectangle's rows of this row of blocks taken into g_shown whole, unchanged blocks
-    // with them, in one copy a row rather than one a block and row.
-    if (!any) continue;
-    const std::size_t n = static_cast<std::size_t>(std::min(r.right, w - 1) - r.left + 1);
-    for (int y = y0; y < y1; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * w + r.left;
-      std::memcpy(g_shown.data() + at, page + at, n);
-    }
+#endif
+    compare_row(page, r.left, right, y0, y1, bits);
   }
 }
 
@@ -152,7 +203,7 @@ int64_t area(const Rect& r) {
   return int64_t{r.right - r.left + 1} * (r.bottom - r.top + 1);
 }
 
-Rect bounding(const Rect& a, const Rect& b) {
+[[gnu::always_inline]] inline Rect bounding(const Rect& a, const Rect& b) {
   return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
               std::max(a.bottom, b.bottom)};
 }
@@ -163,6 +214,7 @@ Rect bounding(const Rect& a, const Rect& b) {
 // did a little better than no merging and than 1024).
 constexpr int64_t kRectCost = 256;
 std::vector<int64_t> g_areas;  // merge_neighbours' areas of the rectangles, beside them
+std::vector<uint8_t> g_grown;  // and whether each grew in the pass before or in this one
 
 // Fewer, larger rectangles where that is less work: any two whose bounding box costs no more
 // than the two apart become that box, until no two do; and all of them become their one
@@ -172,23 +224,30 @@ std::vector<int64_t> g_areas;  // merge_neighbours' areas of the rectangles, bes
 // tiles, and a rectangle extended downwards keeps its top), and each is tested only against those
 // below it that start near enough to merge: with g rows between two rectangles, their box is
 // at least as wide as either and g rows taller than both together, so it costs at least
-// g * width more than they do apart, and none past kRectCost / width rows can merge.
+// g * width more than they do apart, and none past kRectCost / width rows can merge. After the
+// first pass, a pair is tested again only if one of the two grew since it was last tested:
+// two that stayed as they were would not merge now either.
 void merge_neighbours(std::vector<Rect>* rects) {
   std::vector<Rect>& r = *rects;
   std::vector<int64_t>& areas = g_areas;
+  std::vector<uint8_t>& grown = g_grown;
   areas.resize(r.size());
   for (std::size_t i = 0; i < r.size(); ++i) areas[i] = area(r[i]);
+  // Bit 0: grew in this pass; bit 1: in the pass before. All are new to the first pass.
+  grown.assign(r.size(), 1);
   // A rectangle merged into another is left in place with an area of 0 (a real one has at least
   // a pixel) and skipped, and the gone ones are dropped after each pass, rather than each
   // erased at once, which moved all those after it.
   for (bool merged = true; merged;) {
     merged = false;
+    for (uint8_t& g : grown) g = static_cast<uint8_t>((g << 1) & 2);
     for (std::size_t i = 0; i < r.size(); ++i) {
       if (areas[i] == 0) continue;
       for (std::size_t j = i + 1; j < r.size(); ++j) {
         if (areas[j] == 0) continue;
         const int64_t gap = int64_t{r[j].top} - r[i].bottom - 1;
         if (gap * (r[i].right - r[i].left + 1) > kRectCost) break;
+        if ((grown[i] | grown[j]) == 0) continue;
         const Rect box = bounding(r[i], r[j]);
         const int64_t box_area = area(box);
         if (box_area <= areas[i] + areas[j] + kRectCost) {
@@ -196,6 +255,7 @@ void merge_neighbours(std::vector<Rect>* rects) {
           r[i] = box;
           areas[i] = box_area;
           areas[j] = 0;
+          grown[i] |= 1;
           merged = true;
         }
       }
@@ -205,10 +265,12 @@ void merge_neighbours(std::vector<Rect>* rects) {
       if (areas[i] == 0) continue;
       r[kept] = r[i];
       areas[kept] = areas[i];
+      grown[kept] = grown[i];
       ++kept;
     }
     r.resize(kept);
     areas.resize(kept);
+    grown.resize(kept);
   }
   if (r.size() < 2) return;
   Rect all = r[0];
