@@ -20,11 +20,13 @@ std::vector<FrameRect> g_changed;  // and the same as the frame carries them
 }  // namespace
 
 void Region::clear() {
-  std::fill(std::begin(rows_), std::end(rows_), 0);
+  for (auto& rows : rows_) std::fill(std::begin(rows), std::end(rows), 0);
 }
 
 bool Region::empty() const {
-  return std::all_of(std::begin(rows_), std::end(rows_), [](uint64_t r) { return r == 0; });
+  return std::all_of(std::begin(rows_), std::end(rows_), [](const uint64_t(&rows)[kRows]) {
+    return std::all_of(std::begin(rows), std::end(rows), [](uint64_t r) { return r == 0; });
+  });
 }
 
 namespace {
@@ -285,7 +287,17 @@ void merge_neighbours(std::vector<Rect>* rects) {
 }  // namespace
 
 void Region::rectangles(int width, int height, std::vector<Rect>* out) const {
-  tiles_to_rects(rows_, 1, kTileW, kTileH, width, std::min(height, kRows * kTileH), out);
+  // Each row of tiles: the boxes that start in it and those that start up to kTallest - 1 rows
+  // above it and reach down to it.
+  uint64_t rows[kRows];
+  for (int t = 0; t < kRows; ++t) {
+    uint64_t v = 0;
+    for (int h = 0; h < kTallest; ++h) {
+      for (int up = 0; up <= h && up <= t; ++up) v |= rows_[h][t - up];
+    }
+    rows[t] = v;
+  }
+  tiles_to_rects(rows, 1, kTileW, kTileH, width, std::min(height, kRows * kTileH), out);
 }
 
 void forget_presented() {

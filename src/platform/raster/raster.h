@@ -50,9 +50,9 @@ inline constexpr ColumnMasks kColumnMasks = column_masks();
 
 // The part of a page changed since it was last presented, in tiles of 16 x 32 pixels: a bit
 // per tile, a 64-bit word per row of tiles. Marking a figure's box sets the bits of its tiles,
-// two table look-ups and one OR per row of tiles it spans, with no search; at a present the
-// marked tiles come out as row spans merged into rectangles, within which visual_frame hands on
-// only the blocks that differ from the last present.
+// two table look-ups and one OR for a box of up to three rows of tiles, with no search; at a
+// present the marked tiles come out as row spans merged into rectangles, within which
+// visual_frame hands on only the blocks that differ from the last present.
 class Region {
  public:
   static constexpr int kTileW = 16, kShiftW = 4;
@@ -66,14 +66,15 @@ class Region {
     const unsigned t0 = static_cast<unsigned>(r.top) >> kShiftH;
     const unsigned t1 = static_cast<unsigned>(r.bottom) >> kShiftH;
     const uint64_t bits = kColumnMasks.from[left] & kColumnMasks.to[right];
-    // A walk's line spans up to three rows of tiles, as many as its place and length make,
-    // which no branch predictor learns: those three take an OR each and no branch, the rows
-    // past a figure's own getting none of its bits. Taller figures loop over the rest.
-    uint64_t* row = rows_ + t0;
-    row[0] |= bits;
-    row[1] |= t1 > t0 ? bits : 0;
-    row[2] |= t1 > t0 + 1 ? bits : 0;
-    for (unsigned ty = t0 + 3; ty <= t1; ++ty) rows_[ty] |= bits;
+    // A walk's line spans up to three rows of tiles, as many as its place and length make. Its
+    // bits go into the word of its first row among the boxes as tall as it, one OR in all: the
+    // rows below are worked out from those words at a present. Taller figures mark each row.
+    const unsigned below = t1 - t0;
+    if (below < kTallest) {
+      rows_[below][t0] |= bits;
+      return;
+    }
+    for (unsigned ty = t0; ty <= t1; ++ty) rows_[0][ty] |= bits;
   }
   void clear();
   bool empty() const;
@@ -82,7 +83,9 @@ class Region {
   void rectangles(int width, int height, std::vector<Rect>* out) const;
 
  private:
-  uint64_t rows_[kRows + 2] = {};  // room for add's two rows past the last one
+  static constexpr int kTallest = 3;  // rows of tiles a box marks with one OR
+  // rows_[h][t]: the tiles of the boxes that span rows t .. t + h.
+  uint64_t rows_[kTallest][kRows] = {};
 };
 
 struct TextSettings {
