@@ -19,6 +19,19 @@ std::vector<FrameRect> g_changed;  // and the same as the frame carries them
 
 }  // namespace
 
+// Out of line: the figures that come here cost far more than the call, and the page's program
+// stays smaller.
+void State::touched_page(int page, const Rect& r) {
+  const Rect on = r.intersect(screen());
+  if (on.empty()) return;
+  changed[page].add(on);
+  if (page == visual) picture_changed = true;
+}
+
+void Region::add_rows(unsigned t0, unsigned t1, uint64_t bits) {
+  for (unsigned ty = t0; ty <= t1; ++ty) rows_[0][ty] |= bits;
+}
+
 void Region::clear() {
   for (auto& rows : rows_) std::fill(std::begin(rows), std::end(rows), 0);
 }
@@ -127,7 +140,7 @@ template <class V>
   return x;
 }
 
-using Chunk16 = uint8_t __attribute__((vector_size(16)));
+using Chunk16 = uint64_t __attribute__((vector_size(16)));
 
 // Blocks of the last columns that are not a whole 16 bytes: a block, or the part of one at the
 // right edge of a page whose width is not a multiple of 8.
@@ -159,7 +172,7 @@ void compare_row(const uint8_t* page, int left, int right, int y0, int y1, uint6
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(__wasm__)
 // Four blocks at a time where the processor has AVX2 (asked once, at run time): half the loads
 // and operations of two at a time.
-using Chunk32 = uint8_t __attribute__((vector_size(32)));
+using Chunk32 = uint64_t __attribute__((vector_size(32)));
 
 __attribute__((target("avx2"))) void compare_row_avx2(const uint8_t* page, int left, int right,
                                                       int y0, int y1, uint64_t* bits) {

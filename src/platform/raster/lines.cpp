@@ -252,9 +252,10 @@ using raster::Rect;
 void putpixel(int x, int y, int color) {
   if (!raster::ready()) return;
   const raster::Point p = raster::screen_point(x, y);
+  // The clip rectangle lies on the screen (a viewport must), so the point does too.
   if (g_state.clip().contains(p.x, p.y)) {
     *raster::pixel_at(p.x, p.y) = colour_number(color);
-    g_state.touched(Rect{p.x, p.y, p.x, p.y});
+    g_state.touched_on_screen(Rect{p.x, p.y, p.x, p.y});
   }
   emu::charge(emu::kCallPixel);
 }

@@ -57,7 +57,7 @@ class Region {
  public:
   static constexpr int kTileW = 16, kShiftW = 4;
   static constexpr int kTileH = 32, kShiftH = 5;
-  static constexpr int kRows = 2048 / kTileH;  // the tallest page with room to spare
+  static constexpr int kRows = 1024 / kTileH;  // the tallest page (480) with room to spare
   // r lies on the screen and is not empty; the screen is at most 64 tiles wide.
   void add(const Rect& r) {
     // Unsigned, as coordinates on the screen are: the tile numbers need no sign extension.
@@ -74,7 +74,7 @@ class Region {
       rows_[below][t0] |= bits;
       return;
     }
-    for (unsigned ty = t0; ty <= t1; ++ty) rows_[0][ty] |= bits;
+    add_rows(t0, t1, bits);
   }
   void clear();
   bool empty() const;
@@ -84,6 +84,9 @@ class Region {
 
  private:
   static constexpr int kTallest = 3;  // rows of tiles a box marks with one OR
+  // The taller boxes, out of line: few figures are, and each of them costs far more than this
+  // call.
+  void add_rows(unsigned t0, unsigned t1, uint64_t bits);
   // rows_[h][t]: the tiles of the boxes that span rows t .. t + h.
   uint64_t rows_[kTallest][kRows] = {};
 };
@@ -130,12 +133,7 @@ struct State {
   // Drawing changed the rectangle r (screen coordinates, any part of it may lie off the screen)
   // of the active page; on the page being shown that changes the picture.
   void touched(const Rect& r) { touched_page(active, r); }
-  void touched_page(int page, const Rect& r) {
-    const Rect on = r.intersect(screen());
-    if (on.empty()) return;
-    changed[page].add(on);
-    if (page == visual) picture_changed = true;
-  }
+  void touched_page(int page, const Rect& r);
   // The same for a rectangle known to lie on the screen and not to be empty.
   void touched_on_screen(const Rect& on) {
     changed[active].add(on);
