@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 #include "platform/raster/raster.h"
@@ -33,13 +32,16 @@ void Region::add_rows(unsigned t0, unsigned t1, uint64_t bits) {
 }
 
 void Region::clear() {
-  for (auto& rows : rows_) std::fill(std::begin(rows), std::end(rows), 0);
+  std::memset(rows_, 0, sizeof rows_);
 }
 
 bool Region::empty() const {
-  return std::all_of(std::begin(rows_), std::end(rows_), [](const uint64_t(&rows)[kRows]) {
-    return std::all_of(std::begin(rows), std::end(rows), [](uint64_t r) { return r == 0; });
-  });
+  for (const auto& rows : rows_) {
+    for (uint64_t r : rows) {
+      if (r != 0) return false;
+    }
+  }
+  return true;
 }
 
 namespace {
@@ -179,11 +181,6 @@ __attribute__((target("avx2"))) void compare_row_avx2(const uint8_t* page, int l
   int x = compare_chunks<Chunk32>(page, left, right, y0, y1, bits);
   x = compare_chunks<Chunk16>(page, x, right, y0, y1, bits);
   compare_rest(page, x, right, y0, y1, bits);
-}
-
-bool has_avx2() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
 }
 #endif
 

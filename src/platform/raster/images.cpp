@@ -111,11 +111,6 @@ void put_rows_chunked(uint8_t* dst, std::ptrdiff_t pitch, const uint8_t* src, in
 // differs.
 using Pixels32 = uint8_t __attribute__((vector_size(32)));
 
-bool has_avx2() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-}
-
 // The operation of Op on a chunk of 32 bytes.
 template <class Op>
 Pixels32 combine32(Pixels32 d, Pixels32 v);

@@ -33,6 +33,15 @@ struct Rect {
   }
 };
 
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__wasm__)
+// Whether the processor has AVX2, asked once at run time: the bars, images and the comparing of
+// a present take 32 bytes at a time where it does.
+inline bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
 // The bits of the tile columns at or after column i (kFromColumn) and at or before it
 // (kToColumn) of a row of tiles: a figure's columns are the two ANDed.
 struct ColumnMasks {
