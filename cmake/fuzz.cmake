@@ -4,7 +4,7 @@
 
 add_library(qv_keydriver STATIC ${CMAKE_SOURCE_DIR}/fuzz/key_driver.cpp)
 target_include_directories(qv_keydriver PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(qv_keydriver PUBLIC qv_program qv_headless)
+target_link_libraries(qv_keydriver PUBLIC qv_shell qv_headless)
 qv_platform_internal(qv_keydriver)
 
 option(QV_FUZZ "Build the libFuzzer target quorvane_fuzz (clang)" OFF)
@@ -16,7 +16,7 @@ if(QV_FUZZ)
   # fuzz build: it is here to find faults at run time.
   set(QV_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
                     -fno-omit-frame-pointer -Wno-error)
-  foreach(lib qv_platform qv_headless qv_program qv_keydriver)
+  foreach(lib qv_platform qv_headless qv_common qv_ui qv_effects qv_shell qv_keydriver)
     target_compile_options(${lib} PRIVATE ${QV_FUZZ_FLAGS})
   endforeach()
   add_executable(quorvane_fuzz ${CMAKE_SOURCE_DIR}/fuzz/fuzz_keys.cpp)

@@ -15,7 +15,7 @@
 
 #include "effects/effects.h"
 #include "shell/shell.h"
-#include "shell/wrap.h"
+#include "common/wrap.h"
 #include "support/bursts_fixture.h"
 
 namespace qv::test {

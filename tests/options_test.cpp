@@ -1,6 +1,6 @@
 // The window build's command line: what each option sets, and the one line a bad one gets.
 
-#include "platform/sdl/options.h"
+#include "platform/desktop/options.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "platform/core/pc_keys.h"
-#include "platform/sdl/window_id.h"
+#include "platform/desktop/window_id.h"
 
 namespace qv::test {
 namespace {
 
-using sdl::Options;
-using sdl::parse_options;
-using sdl::ParseResult;
+using desktop::Options;
+using desktop::parse_options;
+using desktop::ParseResult;
 
 ParseResult parse(std::vector<std::string> args, Options* out) {
   std::vector<const char*> argv{"quorvane"};
@@ -28,7 +28,7 @@ std::string describe(const Options& o) {
   return "help=" + std::to_string(o.help) + " version=" + std::to_string(o.version) +
          " mode=" + std::to_string(o.mode) + " fullscreen=" + std::to_string(o.fullscreen) +
          " window=" + std::to_string(o.window_width) + "x" + std::to_string(o.window_height) +
-         " seed=" + (o.seeded ? std::to_string(o.seed) : "clock") + " keys=[" + sdl::shown(o.keys) +
+         " seed=" + (o.seeded ? std::to_string(o.seed) : "clock") + " keys=[" + desktop::shown(o.keys) +
          "]";
 }
 
@@ -294,13 +294,13 @@ TEST(Options, BadScreensaverOptionsGetOneLine) {
 TEST(Options, TheDaemonsWindowFromItsEnvironment) {
   unsigned long id = 99;
   std::string why;
-  EXPECT_TRUE(sdl::saver_window_from_env(nullptr, &id, &why));
+  EXPECT_TRUE(desktop::saver_window_from_env(nullptr, &id, &why));
   EXPECT_EQ(id, 0UL) << "unset: the root window";
-  EXPECT_TRUE(sdl::saver_window_from_env("", &id, &why));
+  EXPECT_TRUE(desktop::saver_window_from_env("", &id, &why));
   EXPECT_EQ(id, 0UL) << "empty: the root window";
-  EXPECT_TRUE(sdl::saver_window_from_env("0x400008", &id, &why));
+  EXPECT_TRUE(desktop::saver_window_from_env("0x400008", &id, &why));
   EXPECT_EQ(id, 0x400008UL);
-  EXPECT_FALSE(sdl::saver_window_from_env("window", &id, &why));
+  EXPECT_FALSE(desktop::saver_window_from_env("window", &id, &why));
   EXPECT_EQ(why, "XSCREENSAVER_WINDOW does not hold a window id");
 }
 
@@ -322,7 +322,7 @@ TEST(Options, KeysAreTheCharactersSomeKeyGives) {
   keys::append_text(ascii, typed);
   for (const Keystroke t : typed) given[t & 0xff] = true;
   for (int ch = 0; ch < 256; ++ch) {
-    EXPECT_EQ(sdl::key_gives(static_cast<unsigned char>(ch)), given[ch]) << "character " << ch;
+    EXPECT_EQ(desktop::key_gives(static_cast<unsigned char>(ch)), given[ch]) << "character " << ch;
   }
 }
 

@@ -7,7 +7,7 @@
 find_package(PNG REQUIRED)
 
 add_executable(quorvane_icon ${CMAKE_CURRENT_LIST_DIR}/render_icon.cpp)
-target_link_libraries(quorvane_icon PRIVATE qv_program qv_headless PNG::PNG)
+target_link_libraries(quorvane_icon PRIVATE qv_shell qv_headless PNG::PNG)
 qv_platform_internal(quorvane_icon)
 
 set(QV_ICON_DIR "${CMAKE_BINARY_DIR}/icons")

@@ -7,8 +7,8 @@
 #include "effects/automode.h"
 #include "effects/commands.h"
 #include "effects/effects.h"
-#include "shell/shell.h"
-#include "shell/wrap.h"
+#include "common/screen.h"
+#include "common/wrap.h"
 
 namespace qv {
 namespace {

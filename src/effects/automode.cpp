@@ -6,7 +6,7 @@
 #include "effects/automode.h"
 
 #include "effects/bursts.h"
-#include "shell/shell.h"
+#include "common/screen.h"
 
 namespace qv {
 namespace {

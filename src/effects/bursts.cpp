@@ -14,8 +14,8 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "shell/shell.h"
-#include "shell/wrap.h"
+#include "common/screen.h"
+#include "common/wrap.h"
 
 namespace qv {
 

@@ -6,8 +6,8 @@
 #include "effects/commands.h"
 
 #include "effects/bursts.h"
-#include "shell/shell.h"
-#include "shell/wrap.h"
+#include "common/screen.h"
+#include "common/wrap.h"
 #include "ui/help.h"
 
 namespace qv {

@@ -11,25 +11,7 @@
 
 namespace qv {
 
-int16_t MaxX = 0;
-int16_t MaxY = 0;
-int16_t MaxColors = 0;
-int16_t cx = 0;
-int16_t cy = 0;
 int16_t display_answer = 0;
-
-void out_of_memory() {
-  closegraph();
-  restorecrtmode();
-  printf("So sorry, not enough memory.\nExiting...\n\n");
-  exit(1);
-}
-
-void Beep() {
-  sound(880);
-  delay(100);
-  nosound();
-}
 
 void init() {
   int16_t GraphDriver = DETECT;

@@ -1,18 +1,13 @@
-// shell.h: the program's life from start to end: the display question and graphics start-up,
-// the parting text, the warning tone, and the screen globals every part reads.
+// shell.h: the program's life from start to end: the display question and graphics start-up
+// (which fills in the screen globals of common/screen.h) and the parting text. The program's
+// top floor: nothing of the program includes it, only the entry points.
 #pragma once
 
 #include <cstdint>
 
-namespace qv {
+#include "common/screen.h"
 
-// Written by init, read everywhere: the right and bottom pixel of the full screen, the highest
-// colour number, and the drawing centre (moved by the C and Z commands).
-extern int16_t MaxX;
-extern int16_t MaxY;
-extern int16_t MaxColors;
-extern int16_t cx;
-extern int16_t cy;
+namespace qv {
 
 // The display question's answer given at start (1, 2 or 3, as typed at the question), set by
 // the entry point before the program runs; 0, the default, asks the question.
@@ -26,11 +21,6 @@ void init();
 void take_screen();
 // The parting text, printed on the text screen after graphics has closed.
 void Goodbye();
-// Ends the program when the memory for a window's saved screen or a block copy cannot be had:
-// graphics closed, the text screen restored, the message, status 1.
-[[noreturn]] void out_of_memory();
-// An 880 Hz tone for 100 ms.
-void Beep();
 // The whole run: start-up, help, the effect loop, shutdown and the parting text.
 void main();
 

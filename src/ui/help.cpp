@@ -7,7 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "shell/shell.h"
+#include "common/screen.h"
 #include "ui/window.h"
 
 namespace qv {

@@ -14,6 +14,12 @@
 
 namespace qv::picture {
 
+// The longest side of an output the scaler is asked for. Without a window manager to hold a
+// window to its largest size, it can be made as large as the X server allows (32767 x 32767),
+// and a window surface of that size would overflow 32-bit arithmetic; 8192 holds any screen
+// made today. The window and the screensaver both keep their outputs within it.
+constexpr int kMaxSide = 8192;
+
 // The largest 4:3 rectangle centred in an output of w x h pixels.
 FrameRect letterbox(int w, int h);
 

@@ -17,8 +17,8 @@
 #include "platform/console.h"
 #include "platform/core/entry.h"
 #include "platform/core/services.h"
-#include "platform/sdl/options.h"
-#include "platform/sdl/saver_entry.h"
+#include "platform/desktop/options.h"
+#include "platform/saver/saver_entry.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quorvane_version.h"
 #include "shell/shell.h"
@@ -124,8 +124,8 @@ void show_error_where_no_terminal(const std::string& text) {
 
 int main(int argc, char** argv) {
   fill_closed_standard_descriptors();
-  qv::sdl::Options options;
-  const qv::sdl::ParseResult parsed = qv::sdl::parse_options(argc, argv, &options);
+  qv::desktop::Options options;
+  const qv::desktop::ParseResult parsed = qv::desktop::parse_options(argc, argv, &options);
   if (!parsed.ok) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return 2;
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   if (options.version) {
     return answer((std::string(qv::kProgramName) + " " + qv::kVersion + "\n").c_str());
   }
-  if (options.saver) return qv::sdl::run_saver(options);
+  if (options.saver) return qv::saver::run_saver(options);
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));
   return qv::run_program(qv::main, show_error_where_no_terminal);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/core/shown.h"
-#include "platform/sdl/screenshot.h"
-#include "platform/sdl/xlib.h"
+#include "platform/desktop/screenshot.h"
+#include "platform/sdl/x_window.h"
 
 namespace qv::sdl {
 namespace {
@@ -57,11 +57,11 @@ void PointerAndTitle::show_pointer_as_it_should(SDL_Window* window, double now) 
 void PointerAndTitle::save_picture(SDL_Window* window, const Frame& last_shown, double now) {
   save_asked_ = false;
   if (last_shown.pixels == nullptr) return;
-  const std::string folder = pictures_folder();
+  const std::string folder = desktop::pictures_folder();
   std::string path;
   std::string why;
   std::string title;
-  if (sdl::save_picture(last_shown, folder, std::time(nullptr), &path, &why)) {
+  if (desktop::save_picture(last_shown, folder, std::time(nullptr), &path, &why)) {
     title = std::string(title_) + " - picture saved as " + path;
   } else {
     const std::string shown_folder = shown(folder);

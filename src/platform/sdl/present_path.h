@@ -11,14 +11,11 @@
 #include <string>
 
 #include "platform/core/backend.h"
+#include "platform/picture/scaler.h"
 
 namespace qv::sdl {
 
-// The longest window side. Without a window manager to hold a window to its largest size, it
-// can be made as large as the X server allows (32767 x 32767), and SDL's software renderer
-// would then make a window surface whose size overflows its 32-bit arithmetic. 8192 holds
-// any screen made today.
-constexpr int kMaxSide = 8192;
+using picture::kMaxSide;
 
 class PresentPath {
  public:

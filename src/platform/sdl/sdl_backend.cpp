@@ -20,19 +20,22 @@
 #include "platform/sdl/pointer_and_title.h"
 #include "platform/sdl/present_path.h"
 #include "platform/sdl/sdl_keys.h"
-#include "platform/sdl/signals.h"
-#include "platform/sdl/sleep.h"
+#include "platform/desktop/signals.h"
+#include "platform/desktop/sleep.h"
 #include "platform/sdl/tone.h"
 #include "platform/sdl/window_icon.h"
-#include "platform/sdl/xlib.h"
+#include "platform/sdl/held_keys.h"
+#include "platform/sdl/library_messages.h"
+#include "platform/sdl/x_window.h"
+#include "platform/x11/connection.h"
 
 namespace qv {
 namespace {
 
-using sdl::kMaxSide;
+using picture::kMaxSide;
 
 constexpr const char* kTitle = "Quorvane";
-static_assert(sdl::kMaxWindowSide == kMaxSide, "--window takes the sizes the window can have");
+static_assert(desktop::kMaxWindowSide == kMaxSide, "--window takes the sizes the window can have");
 
 // Whether SDL_VIDEODRIVER names this driver (it may hold a comma-separated list).
 bool asked_for(std::string_view driver) {
@@ -54,7 +57,7 @@ bool asked_for(std::string_view driver) {
 
 class SdlBackend : public Backend {
  public:
-  explicit SdlBackend(const sdl::Options& options)
+  explicit SdlBackend(const desktop::Options& options)
       : fullscreen_at_start_(options.fullscreen),
         first_width_(options.window_width),
         first_height_(options.window_height),
@@ -81,7 +84,7 @@ class SdlBackend : public Backend {
     broken_pipe_.ignore();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       const std::string why = SDL_GetError();
-      no_display_ = sdl::display_failure(why.empty() ? "the video system would not start" : why);
+      no_display_ = x11::display_failure(why.empty() ? "the video system would not start" : why);
       broken_pipe_.restore();
       return false;
     }
@@ -90,11 +93,11 @@ class SdlBackend : public Backend {
     const std::string_view name = driver != nullptr ? driver : "";
     if ((name == "offscreen" || name == "dummy") && !asked_for(name)) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      no_display_ = sdl::display_failure("no window system answered; is DISPLAY set?");
+      no_display_ = x11::display_failure("no window system answered; is DISPLAY set?");
       broken_pipe_.restore();
       return false;
     }
-    sdl::watch_display_connection();
+    x11::watch_display_connection();
     held_keys_.enable();
     video_ = true;
     return true;
@@ -189,9 +192,9 @@ class SdlBackend : public Backend {
     return true;
   }
 
-  double now() override { return sdl::monotonic_seconds(); }
+  double now() override { return desktop::monotonic_seconds(); }
 
-  void wait_until(double moment) override { sdl::sleep_until(moment); }
+  void wait_until(double moment) override { desktop::sleep_until(moment); }
 
   // Whatever SDL has read is handled by the pump; what is still on the way wakes the sleep
   // through the X connection, and a quit signal through its own descriptor.
@@ -203,7 +206,7 @@ class SdlBackend : public Backend {
     }
     SDL_PumpEvents();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) != SDL_TRUE) {
-      sdl::sleep_until_event(x_fd, moment);
+      desktop::sleep_until_event(x_fd, moment);
     }
     return now();
   }
@@ -341,8 +344,8 @@ class SdlBackend : public Backend {
   sdl::KeyboardReader reader_;
   std::vector<Keystroke> typed_;  // keystrokes of the events being handled
   bool quit_pending_ = false;
-  sdl::QuitSignals signals_;
-  sdl::BrokenPipeIgnored broken_pipe_;
+  desktop::QuitSignals signals_;
+  desktop::BrokenPipeIgnored broken_pipe_;
   sdl::HeldKeys held_keys_;
   bool skip_text_ = false;  // the text events of a held key's key-down
   bool oversized_ = false;  // the window was made larger than the screen
@@ -361,7 +364,7 @@ class SdlBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sdl_backend(const sdl::Options& options) {
+std::unique_ptr<Backend> make_sdl_backend(const desktop::Options& options) {
   return std::make_unique<SdlBackend>(options);
 }
 

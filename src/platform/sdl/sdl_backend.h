@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "platform/core/backend.h"
-#include "platform/sdl/options.h"
+#include "platform/desktop/options.h"
 
 namespace qv {
 
-std::unique_ptr<Backend> make_sdl_backend(const sdl::Options& options = {});
+std::unique_ptr<Backend> make_sdl_backend(const desktop::Options& options = {});
 
 }  // namespace qv

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "platform/core/internal.h"
-#include "platform/sdl/options.h"
+#include "platform/desktop/options.h"
 
-namespace qv::sdl {
+namespace qv::saver {
 
 // Runs the screensaver that the options ask for (options.saver); the process's exit status.
-int run_saver(const Options& options);
+int run_saver(const desktop::Options& options);
 
-}  // namespace qv::sdl
+}  // namespace qv::saver

@@ -9,7 +9,7 @@
 
 #include "platform/core/shown.h"
 
-namespace qv::sdl {
+namespace qv::desktop {
 
 // What the command line asked for. The defaults are a start with no arguments: the display
 // question on the terminal, the window at its default size, the clock's own seed, no keys.
@@ -64,4 +64,4 @@ using qv::shown;
 // among them Backspace 8, Tab 9 and Enter 13) and Esc (27).
 bool key_gives(unsigned char ch);
 
-}  // namespace qv::sdl
+}  // namespace qv::desktop

@@ -1,14 +1,14 @@
 // The window backend's signals: the handler that turns a quit signal into the program's own
 // ending, and SIGPIPE ignored while the X connection is open.
 
-#include "platform/sdl/signals.h"
+#include "platform/desktop/signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
 
-namespace qv::sdl {
+namespace qv::desktop {
 namespace {
 
 // A quit signal that came and has not been taken.
@@ -94,4 +94,4 @@ void BrokenPipeIgnored::restore() {
   ignoring_ = false;
 }
 
-}  // namespace qv::sdl
+}  // namespace qv::desktop

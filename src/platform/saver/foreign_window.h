@@ -14,13 +14,13 @@
 #include <memory>
 
 #include "platform/core/backend.h"
-#include "platform/sdl/options.h"
+#include "platform/desktop/options.h"
 
 namespace qv {
 
 // Draws into the X window `window`, or into the root window of the default screen when it is 0.
 // The options' keys are typed at start and their seed starts the clock, as in the window.
 std::unique_ptr<Backend> make_foreign_window_backend(unsigned long window,
-                                                     const sdl::Options& options);
+                                                     const desktop::Options& options);
 
 }  // namespace qv

@@ -3,7 +3,7 @@
 // each request), and the window's own events (its size, its visibility, its end) read from our
 // own connection.
 
-#include "platform/sdl/foreign_window.h"
+#include "platform/saver/foreign_window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,14 +24,14 @@
 
 #include "platform/core/emulated_time.h"
 #include "platform/picture/scaler.h"
-#include "platform/sdl/present_path.h"
-#include "platform/sdl/signals.h"
-#include "platform/sdl/xlib.h"
+#include "platform/desktop/signals.h"
+#include "platform/x11/connection.h"
+#include "platform/x11/shared_image.h"
 
 namespace qv {
 namespace {
 
-using sdl::kMaxSide;
+using picture::kMaxSide;
 
 // While nothing of the window can be seen, the sleep ends at least this often all the same
 // (its events and the quit signals end it at once), so that it never rests on one event alone.
@@ -44,7 +44,7 @@ volatile std::sig_atomic_t g_window_gone = 0;
 // The server answers a request on a window that was destroyed with BadWindow or BadDrawable;
 // that is the window gone, not a fault. No other error is ours to report: the requests made
 // here cannot fail otherwise while the window is there (the attaching of shared memory has a
-// handler of its own, sdl::attach_shared_memory), and Xlib's own handler would end the process
+// handler of its own, x11::attach_shared_memory), and Xlib's own handler would end the process
 // with its text.
 extern "C" int on_x_error(Display* /*display*/, XErrorEvent* e) {
   if ((e->error_code == BadWindow || e->error_code == BadDrawable) && e->resourceid == g_window) {
@@ -91,7 +91,7 @@ struct Channel {
 
 class ForeignWindowBackend : public Backend {
  public:
-  ForeignWindowBackend(unsigned long window, const sdl::Options& options)
+  ForeignWindowBackend(unsigned long window, const desktop::Options& options)
       : named_(window),
         seeded_(options.seeded),
         seed_(options.seed),
@@ -110,11 +110,11 @@ class ForeignWindowBackend : public Backend {
     broken_pipe_.ignore();
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) {
-      no_display_ = sdl::display_failure("no window system answered; is DISPLAY set?");
+      no_display_ = x11::display_failure("no window system answered; is DISPLAY set?");
       broken_pipe_.restore();
       return false;
     }
-    sdl::watch_display_connection();
+    x11::watch_display_connection();
     XSetErrorHandler(on_x_error);
     shm_usable_ = XShmQueryExtension(display_) != 0;
     return true;
@@ -201,7 +201,7 @@ class ForeignWindowBackend : public Backend {
     const timespec ts = as_timespec(moment);
     // A quit signal cuts the sleep short: the pacer's pump that follows ends the program.
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-      if (sdl::QuitSignals::pending()) return;
+      if (desktop::QuitSignals::pending()) return;
     }
   }
 
@@ -317,9 +317,9 @@ class ForeignWindowBackend : public Backend {
 
   // Sleeps until the moment, an event from the server, or a quit signal.
   void sleep_on_events(double moment) {
-    if (XPending(display_) > 0 || sdl::QuitSignals::pending() || g_window_gone != 0) return;
+    if (XPending(display_) > 0 || desktop::QuitSignals::pending() || g_window_gone != 0) return;
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0},
-                     {sdl::QuitSignals::wake_fd(), POLLIN, 0}};
+                     {desktop::QuitSignals::wake_fd(), POLLIN, 0}};
     const timespec ts = as_timespec(moment - monotonic_seconds());
     ppoll(fds, fds[1].fd >= 0 ? 2 : 1, &ts, nullptr);
   }
@@ -334,7 +334,7 @@ class ForeignWindowBackend : public Backend {
     const int oh = std::clamp(h, 1, kMaxSide);
     drop_image();
     // Where it can be had, the changed rectangles go one after another through an image of
-    // their own size in shared memory (sdl::SharedImage); else through one of the window's
+    // their own size in shared memory (x11::SharedImage); else through one of the window's
     // size.
     if (shm_usable_ && packed_.make(display_, window_, ow, oh)) {
       picture_.set_packed_output(ow, oh);
@@ -390,7 +390,7 @@ class ForeignWindowBackend : public Backend {
       return;
     }
     const std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
-    if (sdl::attach_shared_memory(display_, bytes, &shm_)) {
+    if (x11::attach_shared_memory(display_, bytes, &shm_)) {
       image_->data = shm_.shmaddr;
       shared_ = true;
       return;
@@ -484,15 +484,15 @@ class ForeignWindowBackend : public Backend {
   bool shared_ = false;      // image_ lies in memory shared with the server
   XShmSegmentInfo shm_{};
   std::vector<FrameRect> sent_;
-  sdl::SharedImage packed_;  // the shared image of packed rectangles, where it can be had
-  sdl::QuitSignals signals_;
-  sdl::BrokenPipeIgnored broken_pipe_;
+  x11::SharedImage packed_;  // the shared image of packed rectangles, where it can be had
+  desktop::QuitSignals signals_;
+  desktop::BrokenPipeIgnored broken_pipe_;
 };
 
 }  // namespace
 
 std::unique_ptr<Backend> make_foreign_window_backend(unsigned long window,
-                                                     const sdl::Options& options) {
+                                                     const desktop::Options& options) {
   return std::make_unique<ForeignWindowBackend>(window, options);
 }
 

@@ -7,7 +7,7 @@
 
 #include "platform/core/internal.h"
 
-namespace qv::sdl {
+namespace qv::desktop {
 
 // An X window id written in hex (0x...) or decimal, as the daemon and xwininfo write them. X
 // ids are 29-bit numbers other than 0: anything else, or a text with more than the number, is
@@ -19,4 +19,4 @@ bool parse_window_id(const char* text, unsigned long* id);
 // it put none there. False, with why, when what it put there is no window id.
 bool saver_window_from_env(const char* env_value, unsigned long* id, std::string* why);
 
-}  // namespace qv::sdl
+}  // namespace qv::desktop

@@ -4,7 +4,7 @@
 
 #include "platform/core/internal.h"
 
-namespace qv::sdl {
+namespace qv::desktop {
 
 // Seconds on the monotonic clock.
 double monotonic_seconds();
@@ -14,4 +14,4 @@ void sleep_until(double moment);
 // signal comes, whichever is first.
 void sleep_until_event(int x_fd, double moment);
 
-}  // namespace qv::sdl
+}  // namespace qv::desktop

@@ -1,12 +1,12 @@
 // Window ids as the screensaver's command line and its daemon's environment write them.
 
-#include "platform/sdl/window_id.h"
+#include "platform/desktop/window_id.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
-namespace qv::sdl {
+namespace qv::desktop {
 namespace {
 
 // The X protocol keeps the top three bits of a resource id zero.
@@ -40,4 +40,4 @@ bool saver_window_from_env(const char* env_value, unsigned long* id, std::string
   return false;
 }
 
-}  // namespace qv::sdl
+}  // namespace qv::desktop

@@ -1,20 +1,20 @@
 // The screensaver's run: its settings from the options, its window, its backend.
 
-#include "platform/sdl/saver_entry.h"
+#include "platform/saver/saver_entry.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/core/entry.h"
-#include "platform/sdl/foreign_window.h"
-#include "platform/sdl/window_id.h"
+#include "platform/saver/foreign_window.h"
+#include "platform/desktop/window_id.h"
 #include "quorvane_version.h"
 #include "shell/saver.h"
 
-namespace qv::sdl {
+namespace qv::saver {
 
-int run_saver(const Options& options) {
+int run_saver(const desktop::Options& options) {
   SaverSettings settings;
   // The display modes as the display question numbers them; VGA 640 x 480 unless chosen.
   constexpr int16_t kModes[4][2] = {{VGA, VGAHI}, {EGA, EGAHI}, {VGA, VGAMED}, {VGA, VGAHI}};
@@ -26,7 +26,7 @@ int run_saver(const Options& options) {
   unsigned long window = options.window_id;
   if (window == 0) {
     std::string why;
-    if (!saver_window_from_env(std::getenv("XSCREENSAVER_WINDOW"), &window, &why)) {
+    if (!desktop::saver_window_from_env(std::getenv("XSCREENSAVER_WINDOW"), &window, &why)) {
       std::fprintf(stderr, "%s: %s\n", kProgramName, why.c_str());
       return 1;
     }
@@ -36,4 +36,4 @@ int run_saver(const Options& options) {
   return run_program(saver_main);
 }
 
-}  // namespace qv::sdl
+}  // namespace qv::saver

@@ -12,7 +12,7 @@
 
 #include "platform/core/backend.h"
 
-namespace qv::sdl {
+namespace qv::desktop {
 
 // Writes the frame as a 4-bit palette PNG; on failure says why.
 bool write_png(const Frame& frame, std::FILE* out, std::string* why);
@@ -27,4 +27,4 @@ std::string pictures_folder();
 bool save_picture(const Frame& frame, const std::string& folder, std::time_t when,
                   std::string* path, std::string* why);
 
-}  // namespace qv::sdl
+}  // namespace qv::desktop

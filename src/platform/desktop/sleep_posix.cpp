@@ -1,15 +1,15 @@
 // The window backend's clock and sleeps.
 
-#include "platform/sdl/sleep.h"
+#include "platform/desktop/sleep.h"
 
 #include <poll.h>
 #include <time.h>
 
 #include <cerrno>
 
-#include "platform/sdl/signals.h"
+#include "platform/desktop/signals.h"
 
-namespace qv::sdl {
+namespace qv::desktop {
 namespace {
 
 timespec to_timespec(double seconds) {
@@ -47,4 +47,4 @@ void sleep_until_event(int x_fd, double moment) {
   ppoll(fds, fds[1].fd >= 0 ? 2 : 1, &ts, nullptr);
 }
 
-}  // namespace qv::sdl
+}  // namespace qv::desktop

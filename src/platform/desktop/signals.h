@@ -6,7 +6,7 @@
 
 #include "platform/core/internal.h"
 
-namespace qv::sdl {
+namespace qv::desktop {
 
 // SIGINT, SIGTERM and SIGHUP while the window is open ask the program to leave through its own
 // ending: the next pump finds the request and the pacer ends the program. A second signal
@@ -40,7 +40,7 @@ class QuitSignals {
 
 // While the video system runs, a write into the X connection after its other end has gone
 // (the server killed, the window's client killed) must fail with an error, so that the X
-// library finds the connection broken and ends the program with its message (see xlib.h);
+// library finds the connection broken and ends the program with its message (platform/x11/connection.h);
 // SIGPIPE's default action would end it at once, silently, with status 141.
 class BrokenPipeIgnored {
  public:
@@ -52,4 +52,4 @@ class BrokenPipeIgnored {
   struct sigaction old_ {};
 };
 
-}  // namespace qv::sdl
+}  // namespace qv::desktop

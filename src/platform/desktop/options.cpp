@@ -1,12 +1,12 @@
-#include "platform/sdl/options.h"
+#include "platform/desktop/options.h"
 
 #include <charconv>
 #include <cstring>
 #include <string_view>
 
-#include "platform/sdl/window_id.h"
+#include "platform/desktop/window_id.h"
 
-namespace qv::sdl {
+namespace qv::desktop {
 namespace {
 
 // A value's check: stores what the value says into the options, or returns false and says in
@@ -272,4 +272,4 @@ ParseResult parse_options(int argc, const char* const* argv, Options* out) {
   return {};
 }
 
-}  // namespace qv::sdl
+}  // namespace qv::desktop

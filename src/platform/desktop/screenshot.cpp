@@ -1,9 +1,7 @@
-#include "platform/sdl/screenshot.h"
+#include "platform/desktop/screenshot.h"
 
 #include <fcntl.h>
 #include <png.h>
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +11,7 @@
 #include <numeric>
 #include <vector>
 
-namespace qv::sdl {
+namespace qv::desktop {
 namespace {
 
 // libpng reports an error by calling this and then jumping back to write_rows' setjmp; the
@@ -63,32 +61,7 @@ std::string stamp(std::time_t when) {
   return text;
 }
 
-bool is_folder(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
-// What `xdg-user-dir PICTURES` prints, without its newline; empty when it cannot be run.
-std::string xdg_user_dir_pictures() {
-  std::FILE* p = popen("xdg-user-dir PICTURES 2>/dev/null </dev/null", "r");
-  if (p == nullptr) return "";
-  std::string out;
-  char buf[512];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (pclose(p) != 0) return "";
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-std::string home_folder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return home;
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-    return pw->pw_dir;
-  }
-  return ".";
-}
 
 }  // namespace
 
@@ -111,14 +84,6 @@ bool write_png(const Frame& frame, std::FILE* out, std::string* why) {
   const bool ok = write_rows(png, info, frame, rows.data());
   png_destroy_write_struct(&png, &info);
   return ok;
-}
-
-std::string pictures_folder() {
-  const char* xdg = std::getenv("XDG_PICTURES_DIR");
-  if (xdg != nullptr && xdg[0] != '\0') return xdg;
-  const std::string named = xdg_user_dir_pictures();
-  if (is_folder(named)) return named;
-  return home_folder();
 }
 
 bool save_picture(const Frame& frame, const std::string& folder, std::time_t when,
@@ -155,4 +120,4 @@ bool save_picture(const Frame& frame, const std::string& folder, std::time_t whe
   return ok;
 }
 
-}  // namespace qv::sdl
+}  // namespace qv::desktop

@@ -1,0 +1,53 @@
+// Where pictures go, on a system of XDG folders: the variable, xdg-user-dir, the home folder.
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/desktop/screenshot.h"
+
+namespace qv::desktop {
+namespace {
+
+bool is_folder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// What `xdg-user-dir PICTURES` prints, without its newline; empty when it cannot be run.
+std::string xdg_user_dir_pictures() {
+  std::FILE* p = popen("xdg-user-dir PICTURES 2>/dev/null </dev/null", "r");
+  if (p == nullptr) return "";
+  std::string out;
+  char buf[512];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (pclose(p) != 0) return "";
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string home_folder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return home;
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    return pw->pw_dir;
+  }
+  return ".";
+}
+
+}  // namespace
+
+std::string pictures_folder() {
+  const char* xdg = std::getenv("XDG_PICTURES_DIR");
+  if (xdg != nullptr && xdg[0] != '\0') return xdg;
+  const std::string named = xdg_user_dir_pictures();
+  if (is_folder(named)) return named;
+  return home_folder();
+}
+
+}  // namespace qv::desktop
