@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/wrap.h"
 #include "effects/effects.h"
 #include "shell/shell.h"
-#include "common/wrap.h"
 #include "support/bursts_fixture.h"
 
 namespace qv::test {

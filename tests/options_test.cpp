@@ -28,8 +28,8 @@ std::string describe(const Options& o) {
   return "help=" + std::to_string(o.help) + " version=" + std::to_string(o.version) +
          " mode=" + std::to_string(o.mode) + " fullscreen=" + std::to_string(o.fullscreen) +
          " window=" + std::to_string(o.window_width) + "x" + std::to_string(o.window_height) +
-         " seed=" + (o.seeded ? std::to_string(o.seed) : "clock") + " keys=[" + desktop::shown(o.keys) +
-         "]";
+         " seed=" + (o.seeded ? std::to_string(o.seed) : "clock") + " keys=[" +
+         desktop::shown(o.keys) + "]";
 }
 
 TEST(Options, EachOptionSetsItsField) {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/screen.h"
+#include "common/wrap.h"
 #include "effects/automode.h"
 #include "effects/commands.h"
 #include "effects/effects.h"
-#include "common/screen.h"
-#include "common/wrap.h"
 
 namespace qv {
 namespace {

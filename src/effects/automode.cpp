@@ -5,8 +5,8 @@
 
 #include "effects/automode.h"
 
-#include "effects/bursts.h"
 #include "common/screen.h"
+#include "effects/bursts.h"
 
 namespace qv {
 namespace {

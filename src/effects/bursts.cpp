@@ -12,10 +12,10 @@
 
 #include <memory>
 
-#include "platform/console.h"
-#include "platform/graphics.h"
 #include "common/screen.h"
 #include "common/wrap.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
 
 namespace qv {
 

@@ -5,9 +5,9 @@
 
 #include "effects/commands.h"
 
-#include "effects/bursts.h"
 #include "common/screen.h"
 #include "common/wrap.h"
+#include "effects/bursts.h"
 #include "ui/help.h"
 
 namespace qv {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "common/screen.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "common/screen.h"
 #include "ui/window.h"
 
 namespace qv {

@@ -4,10 +4,10 @@
 
 #include <cstdarg>
 
-#include "platform/console.h"
-#include "platform/graphics.h"
 #include "common/screen.h"
 #include "common/wrap.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
 
 namespace qv {
 namespace {

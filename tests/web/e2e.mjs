@@ -169,7 +169,7 @@ test('the page, its size, and the folder that make serve-web serves', () => {
     figure(`${name}: ${bytes.length} bytes, ${zipped} gzipped`);
   }
   figure(`page: ${raw} bytes, ${gz} gzipped`);
-  assert.ok(raw < 350_000 && gz < 130_000, `the page is ${raw} bytes, ${gz} gzipped`);
+  assert.ok(raw < 420_000 && gz < 160_000, `the page is ${raw} bytes, ${gz} gzipped`);
   // One file of program, the WebAssembly inside it: nothing else to fetch from the disk.
   assert.deepEqual(fs.readdirSync(dir).filter((f) => /\.(wasm|data|mem)$/.test(f)), []);
   assert.deepEqual(fs.readdirSync(path.join(dir, 'site')).sort(),

@@ -61,8 +61,6 @@ std::string stamp(std::time_t when) {
   return text;
 }
 
-
-
 }  // namespace
 
 bool write_png(const Frame& frame, std::FILE* out, std::string* why) {

@@ -40,8 +40,9 @@ class QuitSignals {
 
 // While the video system runs, a write into the X connection after its other end has gone
 // (the server killed, the window's client killed) must fail with an error, so that the X
-// library finds the connection broken and ends the program with its message (platform/x11/connection.h);
-// SIGPIPE's default action would end it at once, silently, with status 141.
+// library finds the connection broken and ends the program with its message
+// (platform/x11/connection.h); SIGPIPE's default action would end it at once, silently, with status
+// 141.
 class BrokenPipeIgnored {
  public:
   void ignore();

@@ -1,12 +1,12 @@
 // The window backend's signals: the handler that turns a quit signal into the program's own
 // ending, and SIGPIPE ignored while the X connection is open.
 
-#include "platform/desktop/signals.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
+
+#include "platform/desktop/signals.h"
 
 namespace qv::desktop {
 namespace {

@@ -1,13 +1,12 @@
 // The window backend's clock and sleeps.
 
-#include "platform/desktop/sleep.h"
-
 #include <poll.h>
 #include <time.h>
 
 #include <cerrno>
 
 #include "platform/desktop/signals.h"
+#include "platform/desktop/sleep.h"
 
 namespace qv::desktop {
 namespace {

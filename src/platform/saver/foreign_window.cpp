@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "platform/core/emulated_time.h"
-#include "platform/picture/scaler.h"
 #include "platform/desktop/signals.h"
+#include "platform/picture/scaler.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/shared_image.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/core/entry.h"
-#include "platform/saver/foreign_window.h"
 #include "platform/desktop/window_id.h"
+#include "platform/saver/foreign_window.h"
 #include "quorvane_version.h"
 #include "shell/saver.h"
 

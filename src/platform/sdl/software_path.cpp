@@ -1,7 +1,7 @@
 // The software path, where no GPU renders: our scaler (scaler.h) redoes the changed rectangles
 // and only they are sent. On an X display that can share our memory they are scaled one after
-// another into an image of ours and sent from there (x11::SharedImage, platform/x11/shared_image.h); elsewhere into the
-// window's framebuffer of SDL.
+// another into an image of ours and sent from there (x11::SharedImage,
+// platform/x11/shared_image.h); elsewhere into the window's framebuffer of SDL.
 
 #include <SDL.h>
 

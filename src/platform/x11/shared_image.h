@@ -21,11 +21,12 @@ namespace qv::x11 {
 // segment's, already removed, or -1 where none could be made).
 bool attach_shared_memory(Display* display, std::size_t bytes, XShmSegmentInfo* shm);
 
-// An image in memory shared with the X server, drawn into an X window by our own requests. Each rectangle sent is its own image within that memory, its rows side by side, so
-// that the pixels a present writes and the server then reads lie together rather than a
-// window's row apart. Only where the window is an X window of a 24-bit true- or direct-colour
-// visual (0xRRGGBB in 32-bit pixels) on a server that can attach our memory; elsewhere make() fails
-// and the window's framebuffer of SDL is used instead.
+// An image in memory shared with the X server, drawn into an X window by our own requests. Each
+// rectangle sent is its own image within that memory, its rows side by side, so that the pixels a
+// present writes and the server then reads lie together rather than a window's row apart. Only
+// where the window is an X window of a 24-bit true- or direct-colour visual (0xRRGGBB in 32-bit
+// pixels) on a server that can attach our memory; elsewhere make() fails and the window's
+// framebuffer of SDL is used instead.
 class SharedImage {
  public:
   SharedImage() = default;

@@ -1,0 +1,79 @@
+// Start: the bar's buttons, the answer line's handlers, the tap on the picture, and the run started
+// once the warning is accepted.
+// Part of the page script (see page.cmake); the parts share one scope.
+
+// A tap (or click) on the picture is Enter, a key with no command: it closes the help window
+// and ends a frozen picture as any key would, and does nothing else.
+function tapOnPicture(e) {
+  if (e.button !== 0) return;
+  sendKey(['Enter', 'Enter', false]);
+}
+
+function start() {
+  buildKeys();
+  el('answer').addEventListener('keydown', function (e) {
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      sendAnswer();
+    }
+  });
+  // Keep the answer line in reach: a click anywhere on the text screen goes back to it,
+  // unless text is being selected there.
+  el('console').addEventListener('mouseup', function () {
+    var answer = el('answer');
+    if (!answer.hidden && !touchKeys && String(window.getSelection()).length === 0) {
+      answer.focus();
+    }
+  });
+  el('screen').addEventListener('click', tapOnPicture);
+  el('bar-full').addEventListener('click', function () {
+    sendKey(['F11', 'F11', false]);
+    if (!running || document.body.dataset.state !== 'picture') page.toggleFullScreen();
+  });
+  el('bar-mute').addEventListener('click', function () {
+    muted = !muted;
+    el('bar-mute').setAttribute('aria-pressed', muted ? 'true' : 'false');
+    el('bar-mute').textContent = muted ? 'Sound off' : 'Sound on';
+    applyTone();
+  });
+  el('bar-save').addEventListener('click', savePicture);
+  el('bar-keys').addEventListener('click', function () { showTouchKeys(!touchKeys); });
+  el('bar-warning').addEventListener('click', function (e) {
+    e.preventDefault();
+    showWarning(null);
+  });
+  window.addEventListener('keydown', unlockAudio, true);
+  window.addEventListener('pointerdown', unlockAudio, true);
+  // A device whose pointer is a finger gets the keys at once; any other at its first touch.
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) showTouchKeys(true);
+  window.addEventListener('touchstart', function () {
+    if (!touchKeys) showTouchKeys(true);
+  }, {capture: true, once: true, passive: true});
+  window.addEventListener('error', function (e) { page.fault(e.message || String(e.error)); });
+  window.addEventListener('unhandledrejection', function (e) { page.fault(String(e.reason)); });
+}
+if (document.readyState === 'loading') {
+  document.addEventListener('DOMContentLoaded', start);
+} else {
+  start();
+}
+
+// The program starts once the warning is accepted, at once after that first time.
+page.beforeRun = function () {
+  running = true;
+  document.body.dataset.state = 'text';
+  if (accepted()) return;
+  addRunDependency('qv-warning');
+  var ask = function () {
+    document.body.dataset.state = 'warning';
+    showWarning(function () {
+      document.body.dataset.state = 'text';
+      removeRunDependency('qv-warning');
+    });
+  };
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', ask);
+  } else {
+    ask();
+  }
+};
