@@ -2,11 +2,11 @@
 // odd pixel of an odd bar on the right or at the bottom. Both drawing paths place the picture
 // so; the expected rectangles are worked out by hand, not by the function under test.
 
+#include "platform/picture/scaler.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/picture/scaler.h"
 
 namespace qv::test {
 namespace {
