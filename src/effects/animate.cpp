@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/flashing.h"
 #include "common/screen.h"
 #include "common/wrap.h"
 #include "effects/automode.h"
@@ -75,7 +76,11 @@ void draw_step(EffectState& s) {
     s.y = wrap(rand() % (2 * s.ddd) - s.ddd);
   }
 
-  if (rand() % s.dcolor == 0) {
+  // Filled figures cover large parts of the picture in the new colour at once: with flashing
+  // reduced their colour changes keep the flash gap, a chance that comes too soon is let go, and
+  // the random numbers are drawn as always.
+  const bool fills = s.dmode == 4 || s.dmode == 5;
+  if (rand() % s.dcolor == 0 && (!fills || flash_may_come())) {
     s.c = wrap(s.c + 1);
     if (s.c > 15) {
       s.c = 0;
@@ -83,6 +88,7 @@ void draw_step(EffectState& s) {
     }
     setcolor(s.c);
     setfillstyle(SOLID_FILL, s.c);
+    if (fills) flash_came();
   }
   if (s.blackmode == 1) setcolor(0);
 
@@ -104,10 +110,13 @@ void walk_frame(EffectState& s) {
   s.count = static_cast<uint16_t>(s.count + 1);
   if (s.automode == 1) automatic_step(s);
   if (s.dmode != 0) draw_step(s);
-  if (s.flipmode == 1 && s.count % 3 == 0) {
+  // With flashing reduced, a switch that would come too soon after the last flashing change is
+  // let go until a later third frame.
+  if (s.flipmode == 1 && s.count % 3 == 0 && flash_may_come()) {
     s.tpage = static_cast<int16_t>(wrap(s.tpage + 1) % 2);
     setvisualpage(s.tpage);
     setactivepage(s.tpage);
+    flash_came();
   }
 }
 
@@ -121,6 +130,7 @@ void frame_step(EffectState& s) {
 
 void start_loop(EffectState& s) {
   s = EffectState{};
+  forget_flashes();
   setactivepage(0);
   setvisualpage(0);
   getpalette(&s.defaultpal);

@@ -5,6 +5,7 @@
 
 #include "effects/automode.h"
 
+#include "common/flashing.h"
 #include "common/screen.h"
 #include "effects/bursts.h"
 
@@ -21,14 +22,32 @@ bool past(uint16_t count, uint16_t since, uint16_t gap) {
   return count > static_cast<uint16_t>(since + gap);
 }
 
-// Entry i takes hardware colour (count + i) mod MaxColors, all in unsigned 16-bit words, so the
+// Entry i takes hardware colour (by + i) mod MaxColors, all in unsigned 16-bit words, so the
 // colours run 0..MaxColors-1 and entries MaxColors apart show the same colour.
-void rotate_palette(const EffectState& s) {
+void rotate_palette(uint16_t by, const EffectState& s) {
   const auto colors = static_cast<uint16_t>(MaxColors);
   for (int i = s.flashstart; i <= s.flashstop; ++i) {
-    const auto sum = static_cast<uint16_t>(s.count + static_cast<uint16_t>(i));
+    const auto sum = static_cast<uint16_t>(by + static_cast<uint16_t>(i));
     setpalette(i, sum % colors);
   }
+}
+
+// With flashing reduced the palette turns one step at a time, by its own count: the same colours
+// in the same order, three steps a second at most, so that the paced changes of a second keep
+// room for a diamond.
+constexpr int64_t kReducedTurnGapMs = (kFlashSecondMs + 2) / 3;
+
+void turn_palette(EffectState& s) {
+  if (!reduce_flashing) {
+    rotate_palette(s.count, s);
+    return;
+  }
+  const int64_t now = elapsed_ms();
+  if (now - s.turned_at < kReducedTurnGapMs || now < s.turned_at || !flash_may_come()) return;
+  rotate_palette(s.turn, s);
+  s.turn = static_cast<uint16_t>(s.turn + 1);
+  s.turned_at = now;
+  flash_came();
 }
 
 void rechoose(EffectState& s) {
@@ -47,7 +66,7 @@ void rechoose(EffectState& s) {
 }  // namespace
 
 void automatic_step(EffectState& s) {
-  rotate_palette(s);
+  turn_palette(s);
   if (s.dmode == 0) return;
 
   if (past(s.count, s.wmcount, kRechoiceGap) && rand() % 50 == 0) rechoose(s);
@@ -55,7 +74,12 @@ void automatic_step(EffectState& s) {
     s.blkcount = s.count;
     PutBlocks();
   }
-  if (rand() % 50 == 0) Diamond();
+  // A diamond's bands may pass a place twice; with flashing reduced a chance that finds no room
+  // among the paced changes is let go.
+  if (rand() % 50 == 0 && flash_may_come(kTwoFlashChanges)) {
+    Diamond();
+    flash_came(kTwoFlashChanges);
+  }
 }
 
 }  // namespace qv

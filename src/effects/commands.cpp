@@ -5,6 +5,7 @@
 
 #include "effects/commands.h"
 
+#include "common/flashing.h"
 #include "common/screen.h"
 #include "common/wrap.h"
 #include "effects/bursts.h"
@@ -35,37 +36,52 @@ void freeze() {
 // by flowstep each pass, so the colours stream through the picture. The key is tested before
 // each pass only, so a key that comes during a pause waits for the whole pause. A quit request
 // does not: delay is served a refresh at a time, and the pacer ends the program at a refresh.
+// With flashing reduced a pass comes no sooner than the flash gap allows, and a key that comes
+// while it waits ends the command before the pass.
 void flowing_vibrate(const EffectState& s) {
   int16_t y = 0;
   while (!kbhit()) {
+    if (!wait_for_flash_gap_or_key()) break;
     for (int16_t i = s.flashstart; i <= s.flashstop; ++i) {
       setpalette(i, wrap(y + i) % MaxColors);
     }
+    flash_came();
     y = wrap(y + s.flowstep);
     delay(static_cast<uint16_t>(s.flashtime));
   }
 }
 
 // W: every chosen palette entry takes a random hardware colour each pass; its pauses run whole
-// as those of Q do.
+// as those of Q do, and with flashing reduced its passes wait for the flash gap as Q's do.
 void random_vibrate(const EffectState& s) {
   while (!kbhit()) {
+    if (!wait_for_flash_gap_or_key()) break;
     for (int16_t i = s.flashstart; i <= s.flashstop; ++i) setpalette(i, rand() % MaxColors);
+    flash_came();
     delay(static_cast<uint16_t>(s.flashtime));
   }
 }
 
+// With flashing reduced the page flicker keeps its uneven rhythm four times slower: 200 to
+// 356 ms between flips, never closer than the flash gap.
+constexpr int kReducedFlickerSlower = 4;
+
 // V: the shown page flips at random intervals of 50 to 89 ms; the active page stays.
 void page_flicker(EffectState& s) {
+  const int slower = reduce_flashing ? kReducedFlickerSlower : 1;
   while (!kbhit()) {
-    delay(static_cast<uint16_t>(rand() % 40 + 50));
+    delay(static_cast<uint16_t>((rand() % 40 + 50) * slower));
+    if (!wait_for_flash_gap_or_key()) break;
     s.tpage = wrap(s.tpage + 1);
     setvisualpage(s.tpage % 2);
+    flash_came();
   }
 }
 
 // S: 25 screen scrolls of a shrinking rectangle, rows 0..25 down to rows 0..1, each moving it up
-// one character row, so the picture slides out through the top.
+// one character row, so the picture slides out through the top. Each step moves light and dark
+// bands of the picture across the screen, so with flashing reduced the steps keep the flash gap
+// between them and the slide takes five seconds.
 void scroll_screen(EffectState& s) {
   s.inr.h.ah = 6;
   s.inr.h.al = 1;
@@ -75,12 +91,15 @@ void scroll_screen(EffectState& s) {
   s.inr.h.bh = 0;
   for (int row = 25; row >= 1; --row) {
     s.inr.h.dh = static_cast<uint8_t>(row);
+    wait_for_flash_gap();
     int86(0x10, &s.inr, &s.outr);
+    flash_came();
   }
 }
 
 // X, and the first half of Z: the next page is both drawn on and shown. pagect counts without
 // bound; once negative, % 2 gives -1 for odd counts, which the graphics layer takes as page 1.
+// The caller keeps the flash gap.
 void switch_pages(EffectState& s) {
   s.pagect = wrap(s.pagect + 1);
   setactivepage(s.pagect % 2);
@@ -136,8 +155,11 @@ void raise_to_ceiling(int16_t& v, int by, int16_t ceiling) {
   }
 }
 
+// The starting palette and the help window come as one paced change, the window's closing and
+// the palette put back as another (helpscreen paces both).
 void show_help(EffectState& s) {
   getpalette(&s.savepal);
+  wait_for_flash_gap(kTwoFlashChanges);
   setallpalette(&s.defaultpal);
   helpscreen();
   setallpalette(&s.savepal);
@@ -188,7 +210,9 @@ void run_command(EffectState& s, int16_t choice) {
       s.automode = s.automode == 0 ? 1 : 0;
       break;
     case 'B':
+      wait_for_flash_gap();
       setallpalette(&s.defaultpal);
+      flash_came();
       break;
     case 'C':
       jitter_centre(s);
@@ -250,7 +274,9 @@ void run_command(EffectState& s, int16_t choice) {
       PutPixels();
       break;
     case 'U':
+      wait_for_flash_gap(kTwoFlashChanges);
       Diamond();
+      flash_came(kTwoFlashChanges);
       break;
     case 'V':
       page_flicker(s);
@@ -259,14 +285,19 @@ void run_command(EffectState& s, int16_t choice) {
       random_vibrate(s);
       break;
     case 'X':
+      wait_for_flash_gap();
       switch_pages(s);
+      flash_came();
       break;
     case 'Y':
       GetPixels();
       break;
     case 'Z':
+      // The other page shown, and a refresh later cleared: two changes at a place.
+      wait_for_flash_gap(kTwoFlashChanges);
       switch_pages(s);
       cleardevice();
+      flash_came(kTwoFlashChanges);
       s.count = 0;
       cx = wrap(MaxX / 2);
       cy = wrap(MaxY / 2);

@@ -40,6 +40,11 @@ struct EffectState {
   int16_t ddd = 0;           // position-dependent step bound
   int16_t start = 0, stop = 0;  // arc angles of this frame, degrees
   REGS inr{}, outr{};           // registers for the screen scroll
+
+  // Automatic mode's palette steps with flashing reduced (common/flashing.h): their count, and
+  // the elapsed_ms of the last.
+  uint16_t turn = 0;
+  int64_t turned_at = -1000;
 };
 
 // The main loop: runs frames until one ends with Esc.

@@ -33,6 +33,9 @@ void sound(unsigned frequency);
 void nosound();
 void delay(uint16_t milliseconds);
 long time(long* timer);
+// Milliseconds since the platform started, on the clock that delay and the pictures keep: the
+// program's own work moves it, never ahead of real time, and alike in every run.
+int64_t elapsed_ms();
 
 // The generator: a 32-bit state, times 22695477 plus 1 at each draw, bits 16 to 30 returned
 // (0..32767). srand sets the state.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/flashing.h"
 #include "common/screen.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -73,6 +74,10 @@ void helpscreen() {
   const auto ux = static_cast<int16_t>((MaxX - width) / 2);
   const auto uy = static_cast<int16_t>((MaxY - height) / 2);
 
+  // The window's light background over the picture, and the picture back, each flash a large
+  // part of it, and the palette may change a refresh before or after (the ? command): with
+  // flashing reduced each is paced as two changes.
+  wait_for_flash_gap(kTwoFlashChanges);
   grwinopen(ux, uy, static_cast<int16_t>(ux + width), static_cast<int16_t>(uy + height), 2, 63,
             &screen);
   DrawBorder(1);
@@ -81,10 +86,13 @@ void helpscreen() {
     if (l.restyle) ChangeTextStyle(1, l.xsize, l.ysize);
     gprintf(&x, &y, l.pos, l.style, "%s", l.text);
   }
+  flash_came(kTwoFlashChanges);
 
   while (!kbhit()) {
   }
+  wait_for_flash_gap(kTwoFlashChanges);
   grwinclose(&screen);
+  flash_came(kTwoFlashChanges);
   setviewport(0, 0, MaxX, MaxY, 1);
 }
 

@@ -253,6 +253,10 @@ void delay(uint16_t milliseconds) {
   }
 }
 
+int64_t elapsed_ms() {
+  return emu::now_ns / 1'000'000;
+}
+
 long time(long* timer) {
   const long t = backend().clock_seconds();
   if (timer) *timer = t;

@@ -1,0 +1,333 @@
+// The flash check: each pixel's luminance and redness followed from extreme to extreme, the
+// transitions of the last second counted per pixel, and the field that holds the most pixels
+// of many transitions found with a summed-area table whenever a frame brought new ones.
+
+#include "platform/flash/flash_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace qv::flash {
+namespace {
+
+// The field: 341 x 256 pixels of a 1024 x 768 screen (the picture's size on screen is given in
+// that screen's pixels); more than a quarter of it must flash.
+constexpr double kFieldWidth = 341, kFieldHeight = 256;
+constexpr double kFieldShare = 0.25;
+
+// A general transition: a change of at least this much in relative luminance, where the
+// darker state is below kDarkBelow.
+constexpr float kLuminanceStep = 0.1f;
+constexpr float kDarkBelow = 0.8f;
+// A red transition: a change of more than this in (R - G - B) x 320, where the redder state
+// holds at least kRedShare of R + G + B.
+constexpr float kRednessStep = 20.0f;
+constexpr float kRedScale = 320.0f;
+constexpr float kRedShare = 0.8f;
+
+// The largest frame side and refresh rate taken: the per-pixel record of one second of a
+// larger picture or a higher rate would take more memory than a check should.
+constexpr int kLargestSide = 4096;
+constexpr double kHighestRate = 480;
+
+// An 8-bit sRGB channel as a linear value 0..1, by the standard formula.
+struct Linear {
+  float v[256];
+  Linear() {
+    for (int i = 0; i < 256; ++i) {
+      const double c = i / 255.0;
+      v[i] = static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+  }
+};
+const Linear kLinear;
+
+struct Sample {
+  float luminance;
+  float redness;  // (R - G - B) x 320, at least 0
+  bool saturated_red;
+};
+
+Sample sample(uint32_t rgb) {
+  const float r = kLinear.v[(rgb >> 16) & 0xff];
+  const float g = kLinear.v[(rgb >> 8) & 0xff];
+  const float b = kLinear.v[rgb & 0xff];
+  const float sum = r + g + b;
+  return {0.2126f * r + 0.7152f * g + 0.0722f * b, std::max(0.0f, (r - g - b) * kRedScale),
+          r > 0 && r >= kRedShare * sum};
+}
+
+void check_settings(const Settings& s) {
+  if (s.width <= 0 || s.height <= 0 || s.width > kLargestSide || s.height > kLargestSide) {
+    throw std::invalid_argument("frames of " + std::to_string(s.width) + "x" +
+                                std::to_string(s.height) +
+                                " pixels: each side must be 1 to 4096 pixels");
+  }
+  if (!(s.refresh_hz > 0) || !(s.refresh_hz <= kHighestRate)) {
+    throw std::invalid_argument("a refresh rate of " + std::to_string(s.refresh_hz) +
+                                " Hz: it must be more than 0 and at most 480");
+  }
+  if (s.shown_width <= 0 || s.shown_height <= 0) {
+    throw std::invalid_argument("the picture's size on screen must be positive");
+  }
+}
+
+}  // namespace
+
+Checker::Checker(const Settings& settings) : settings_(settings) {
+  check_settings(settings_);
+  const int w = settings_.width, h = settings_.height;
+  // A second holds as many frames as the largest number whose times fit in one: 60 at 60 Hz,
+  // 60 at 59.94 Hz too (some seconds hold 59 of them, some 60).
+  window_ = static_cast<int>(std::ceil(settings_.refresh_hz - 1e-9));
+  field_w_ =
+      std::clamp(static_cast<int>(std::lround(kFieldWidth * w / settings_.shown_width)), 1, w);
+  field_h_ =
+      std::clamp(static_cast<int>(std::lround(kFieldHeight * h / settings_.shown_height)), 1, h);
+  // The quarter of the field in screen pixels, as pixels of this frame.
+  area_limit_ = kFieldShare * kFieldWidth * kFieldHeight * (double{1} * w * h) /
+                (double{1} * settings_.shown_width * settings_.shown_height);
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  for (Measure* m : {&general_, &red_}) {
+    m->lo.assign(n, 0);
+    m->hi.assign(n, 0);
+    m->dir.assign(n, 0);
+    m->count.assign(n, 0);
+    m->made.assign(window_, std::vector<uint64_t>((n + 63) / 64, 0));
+    m->made_any.assign(window_, 0);
+    m->how_many.assign(window_ + 1, 0);
+    m->how_many[0] = static_cast<int64_t>(n);
+  }
+  red_.hi_red.assign(n, 0);
+  sums_.assign(static_cast<std::size_t>(w + 1) * (h + 1), 0);
+}
+
+void Checker::start(const uint32_t* pixels, int stride) {
+  const int w = settings_.width;
+  last_.resize(static_cast<std::size_t>(w) * settings_.height);
+  for (int y = 0; y < settings_.height; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::size_t p = static_cast<std::size_t>(y) * w + x;
+      const uint32_t rgb = pixels[static_cast<std::size_t>(y) * stride + x] & 0xffffff;
+      const Sample s = sample(rgb);
+      last_[p] = rgb;
+      general_.lo[p] = general_.hi[p] = s.luminance;
+      red_.lo[p] = red_.hi[p] = s.redness;
+      red_.hi_red[p] = s.saturated_red;
+    }
+  }
+}
+
+// The slot of the frame a second ago is taken by this one: its transitions leave the count.
+void Checker::forget_oldest(Measure& m, int slot) {
+  if (!m.made_any[slot]) return;
+  std::vector<uint64_t>& bits = m.made[slot];
+  for (std::size_t word = 0; word < bits.size(); ++word) {
+    uint64_t b = bits[word];
+    while (b != 0) {
+      const std::size_t p = word * 64 + static_cast<std::size_t>(__builtin_ctzll(b));
+      b &= b - 1;
+      --m.how_many[m.count[p]];
+      --m.count[p];
+      ++m.how_many[m.count[p]];
+    }
+    bits[word] = 0;
+  }
+  m.made_any[slot] = 0;
+}
+
+void Checker::note(Measure& m, int slot, std::size_t p) {
+  m.made[slot][p / 64] |= uint64_t{1} << (p % 64);
+  m.made_any[slot] = 1;
+  --m.how_many[m.count[p]];
+  ++m.count[p];
+  ++m.how_many[m.count[p]];
+}
+
+void Checker::add_frame(const uint32_t* pixels, int stride) {
+  if (frames_ == 0) {
+    start(pixels, stride);
+    frames_ = 1;
+    return;
+  }
+  const int slot = static_cast<int>(frames_ % window_);
+  forget_oldest(general_, slot);
+  forget_oldest(red_, slot);
+  const int w = settings_.width;
+  for (int y = 0; y < settings_.height; ++y) {
+    const uint32_t* row = pixels + static_cast<std::size_t>(y) * stride;
+    for (int x = 0; x < w; ++x) {
+      const std::size_t p = static_cast<std::size_t>(y) * w + x;
+      const uint32_t rgb = row[x] & 0xffffff;
+      if (rgb == last_[p]) continue;
+      last_[p] = rgb;
+      const Sample s = sample(rgb);
+
+      // Luminance: from the extreme since the last transition, the other way.
+      {
+        const float v = s.luminance;
+        float& lo = general_.lo[p];
+        float& hi = general_.hi[p];
+        int8_t& dir = general_.dir[p];
+        if (dir == 0) {
+          lo = std::min(lo, v);
+          hi = std::max(hi, v);
+          if (v - lo >= kLuminanceStep && lo < kDarkBelow) {
+            dir = 1;
+            hi = v;
+            note(general_, slot, p);
+          } else if (hi - v >= kLuminanceStep && v < kDarkBelow) {
+            dir = -1;
+            lo = v;
+            note(general_, slot, p);
+          }
+        } else if (dir > 0) {
+          if (v > hi) {
+            hi = v;
+          } else if (hi - v >= kLuminanceStep && v < kDarkBelow) {
+            dir = -1;
+            lo = v;
+            note(general_, slot, p);
+          }
+        } else if (v < lo) {
+          lo = v;
+        } else if (v - lo >= kLuminanceStep && lo < kDarkBelow) {
+          dir = 1;
+          hi = v;
+          note(general_, slot, p);
+        }
+      }
+
+      // Redness: the same, where the redder state is saturated red.
+      {
+        const float v = s.redness;
+        float& lo = red_.lo[p];
+        float& hi = red_.hi[p];
+        uint8_t& hi_red = red_.hi_red[p];
+        int8_t& dir = red_.dir[p];
+        if (dir == 0) {
+          lo = std::min(lo, v);
+          if (v > hi) {
+            hi = v;
+            hi_red = s.saturated_red;
+          }
+          if (v - lo > kRednessStep && s.saturated_red) {
+            dir = 1;
+            hi = v;
+            hi_red = 1;
+            note(red_, slot, p);
+          } else if (hi - v > kRednessStep && hi_red) {
+            dir = -1;
+            lo = v;
+            note(red_, slot, p);
+          }
+        } else if (dir > 0) {
+          if (v > hi || (v == hi && s.saturated_red)) {
+            hi = v;
+            hi_red = s.saturated_red;
+          } else if (hi - v > kRednessStep && hi_red) {
+            dir = -1;
+            lo = v;
+            note(red_, slot, p);
+          }
+        } else if (v < lo) {
+          lo = v;
+        } else if (v - lo > kRednessStep && s.saturated_red) {
+          dir = 1;
+          hi = v;
+          hi_red = 1;
+          note(red_, slot, p);
+        }
+      }
+    }
+  }
+  if (general_.made_any[slot]) look_for_worse(general_);
+  if (red_.made_any[slot]) look_for_worse(red_);
+  ++frames_;
+}
+
+void Checker::repeat_frame(int64_t times) {
+  if (frames_ == 0) return;
+  // A second of the same picture empties the record; after that only the count moves on.
+  for (int64_t i = 0; i < times && i < window_; ++i) {
+    const int slot = static_cast<int>((frames_ + i) % window_);
+    forget_oldest(general_, slot);
+    forget_oldest(red_, slot);
+  }
+  frames_ += std::max<int64_t>(times, 0);
+}
+
+// A worse second ends at this frame when more than the area limit of some field has made more
+// transitions than the worst so far: counts only rise in a frame that made transitions, so
+// only such frames are looked at, and the worst rises a transition at a time.
+void Checker::look_for_worse(Measure& m) {
+  for (;;) {
+    const int n = m.worst.transitions + 1;
+    if (n > window_) return;
+    int64_t at_least_n = 0;
+    for (int k = n; k <= window_; ++k) at_least_n += m.how_many[k];
+    if (static_cast<double>(at_least_n) <= area_limit_) return;
+    Area where;
+    if (static_cast<double>(densest_field(m, n, &where)) <= area_limit_) return;
+    m.worst.transitions = n;
+    m.worst.first_frame = std::max<int64_t>(0, frames_ - window_ + 1);
+    m.worst.start_seconds = static_cast<double>(m.worst.first_frame) / settings_.refresh_hz;
+    m.worst.area = where;
+  }
+}
+
+int64_t Checker::densest_field(const Measure& m, int n, Area* where) {
+  const int w = settings_.width, h = settings_.height;
+  const std::size_t pitch = static_cast<std::size_t>(w) + 1;
+  for (int y = 0; y < h; ++y) {
+    uint32_t run = 0;
+    const uint16_t* count = &m.count[static_cast<std::size_t>(y) * w];
+    const uint32_t* above = &sums_[static_cast<std::size_t>(y) * pitch];
+    uint32_t* sum = &sums_[static_cast<std::size_t>(y + 1) * pitch];
+    for (int x = 0; x < w; ++x) {
+      run += count[x] >= n;
+      sum[x + 1] = above[x + 1] + run;
+    }
+  }
+  int64_t most = -1;
+  for (int y = 0; y + field_h_ <= h; ++y) {
+    const uint32_t* top = &sums_[static_cast<std::size_t>(y) * pitch];
+    const uint32_t* bottom = &sums_[static_cast<std::size_t>(y + field_h_) * pitch];
+    for (int x = 0; x + field_w_ <= w; ++x) {
+      const int64_t inside = int64_t{bottom[x + field_w_]} - bottom[x] - top[x + field_w_] + top[x];
+      if (inside > most) {
+        most = inside;
+        *where = {x, y, field_w_, field_h_};
+      }
+    }
+  }
+  return most;
+}
+
+Report Checker::report() const {
+  Report r;
+  r.general = general_.worst;
+  r.red = red_.worst;
+  r.frames = frames_;
+  r.refresh_hz = settings_.refresh_hz;
+  return r;
+}
+
+std::string describe(const Worst& w) {
+  if (w.transitions == 0) return "none";
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "%g flashes (%d transitions) in the second from %.2f s, in the area %dx%d at "
+                "(%d, %d)",
+                w.flashes(), w.transitions, w.start_seconds, w.area.w, w.area.h, w.area.x,
+                w.area.y);
+  return text;
+}
+
+std::string describe(const Report& r) {
+  return "general flashes: " + describe(r.general) + "\nred flashes: " + describe(r.red) + "\n";
+}
+
+}  // namespace qv::flash

@@ -1,0 +1,118 @@
+// flash_check.h: the flash check. Frames of 32-bit RGB go in one at a time, as a display shows
+// them at its refresh rate; out comes the worst second: how many general flashes and how many
+// red flashes it held, where in the picture and when.
+//
+// What counts, per pixel:
+// - a general transition is a change in relative luminance (sRGB, linearised, 0.2126 R +
+//   0.7152 G + 0.0722 B) of at least 0.1 against the opposite extreme since the pixel's last
+//   transition, where the darker of the two states is below 0.8;
+// - a red transition is a change of more than 20 in (R - G - B) x 320 (linear values, negative
+//   taken as 0) where the redder state is saturated red: R / (R + G + B) at least 0.8;
+// - a flash is a pair of opposing transitions, so a second holds half as many flashes as
+//   transitions. A slow fade makes one transition however long it runs.
+// What counts, per area: a second holds N transitions when more than a quarter of some field
+// has pixels that each made at least N in that second. The field is 341 x 256 pixels of a
+// 1024 x 768 screen, a tenth of a typical view; it is scaled to the picture's size on screen.
+// Any more than 3 flashes of either kind in a second is over the limit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/internal.h"
+
+namespace qv::flash {
+
+// The most flashes of either kind that any one second may hold.
+constexpr int kMostFlashes = 3;
+
+struct Settings {
+  int width = 0;  // the frames' size in pixels
+  int height = 0;
+  double refresh_hz = 60;  // frames a second
+  // The picture's size on a 1024 x 768 screen, in that screen's pixels: the whole screen by
+  // default. A picture shown larger makes the field a smaller part of it.
+  int shown_width = 1024;
+  int shown_height = 768;
+};
+
+// A rectangle of the frame: columns x .. x + w - 1 of rows y .. y + h - 1.
+struct Area {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The worst second of one kind of flash.
+struct Worst {
+  int transitions = 0;      // in that second; 0 when there was none at all
+  int64_t first_frame = 0;  // the second's first frame, counted from 0
+  double start_seconds = 0;
+  Area area;  // the field they were counted in
+  double flashes() const { return transitions / 2.0; }
+  bool over_limit() const { return transitions > 2 * kMostFlashes; }
+};
+
+struct Report {
+  Worst general;
+  Worst red;
+  int64_t frames = 0;  // frames checked
+  double refresh_hz = 60;
+  bool over_limit() const { return general.over_limit() || red.over_limit(); }
+};
+
+class Checker {
+ public:
+  // Throws std::invalid_argument for a size or rate that is not positive.
+  explicit Checker(const Settings& settings);
+
+  // The next frame: height rows of width pixels 0x..RRGGBB (the top byte is not looked at),
+  // the rows `stride` pixels apart.
+  void add_frame(const uint32_t* pixels, int stride);
+  // The last frame, shown again for `times` more refreshes, as a display holds a picture that
+  // has not changed. Before the first frame it does nothing.
+  void repeat_frame(int64_t times = 1);
+
+  Report report() const;
+  const Settings& settings() const { return settings_; }
+  // The field and the area of it that must flash, in the frame's pixels.
+  Area field() const { return {0, 0, field_w_, field_h_}; }
+  double area_limit() const { return area_limit_; }
+
+ private:
+  // One measure (luminance or redness) of every pixel, as its transitions go.
+  struct Measure {
+    std::vector<float> lo, hi;    // the extremes since the last transition
+    std::vector<int8_t> dir;      // the last transition's direction: +1 up, -1 down, 0 none
+    std::vector<uint8_t> hi_red;  // for redness: whether the state at hi was saturated red
+    std::vector<uint16_t> count;  // transitions in the second that ends at this frame
+    // Each frame of that second: which pixels made a transition, one bit each.
+    std::vector<std::vector<uint64_t>> made;
+    std::vector<uint8_t> made_any;
+    std::vector<int64_t> how_many;  // pixels whose count is n, for each n
+    Worst worst;
+  };
+
+  void start(const uint32_t* pixels, int stride);
+  void forget_oldest(Measure& m, int slot);
+  void note(Measure& m, int slot, std::size_t p);
+  void look_for_worse(Measure& m);
+  // The field holding the most pixels of at least n transitions: their number, and where.
+  int64_t densest_field(const Measure& m, int n, Area* where);
+
+  Settings settings_;
+  int window_ = 60;  // frames in a second
+  int field_w_ = 0, field_h_ = 0;
+  double area_limit_ = 0;
+  int64_t frames_ = 0;
+  std::vector<uint32_t> last_;
+  Measure general_, red_;
+  std::vector<uint32_t> sums_;  // the summed-area table of densest_field
+};
+
+// The worst second of one kind in words: "4.5 flashes (9 transitions) in the second from
+// 1.20 s, in the area 213x160 at (0, 160)", or "none".
+std::string describe(const Worst& w);
+// The report in two lines, one per kind, each ending in a newline.
+std::string describe(const Report& r);
+
+}  // namespace qv::flash
