@@ -290,6 +290,50 @@ TEST(Options, BadScreensaverOptionsGetOneLine) {
   }
 }
 
+// Flashing reduced, from the command line in either mode, or from the environment.
+TEST(Options, FlashingReducedFromTheOptionOrTheEnvironment) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--reduce-flashing"},
+                                               {"--root", "--reduce-flashing", "--auto"},
+                                               {"-m", "3", "--reduce-flashing", "-f"}}) {
+    Options o;
+    const ParseResult r = parse(args, &o);
+    EXPECT_TRUE(r.ok) << args[0] << ": " << r.error;
+    EXPECT_TRUE(o.reduce_flashing) << args[0];
+  }
+  Options o;
+  EXPECT_TRUE(parse({"--mode", "3"}, &o).ok);
+  EXPECT_FALSE(o.reduce_flashing) << "off unless asked for";
+  EXPECT_EQ(parse({"--reduce-flashing=1"}, &o).error,
+            "quorvane: option '--reduce-flashing' takes no value (try 'quorvane --help')");
+
+  struct Case {
+    const char* value;  // null: not set
+    bool reduced;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {nullptr, false, ""},
+      {"", false, ""},
+      {"0", false, ""},
+      {"off", false, ""},
+      {"No", false, ""},
+      {"1", true, ""},
+      {"yes", true, ""},
+      {"TRUE", true, ""},
+      {"maybe", true,
+       "quorvane: QUORVANE_REDUCE_FLASHING='maybe' is neither 1 nor 0: flashing is reduced"},
+      {"2", true, "quorvane: QUORVANE_REDUCE_FLASHING='2' is neither 1 nor 0: flashing is reduced"},
+      {"1\x1b[2J", true,
+       "quorvane: QUORVANE_REDUCE_FLASHING='1\\x1b[2J' is neither 1 nor 0: flashing is reduced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? std::string("value '") + c.value + "'" : "not set");
+    std::string warning = "left over";
+    EXPECT_EQ(desktop::reduce_flashing_from_env(c.value, &warning), c.reduced);
+    EXPECT_EQ(warning, c.warning);
+  }
+}
+
 // The daemon's XSCREENSAVER_WINDOW: the window to draw in, none (the root window), or no id.
 TEST(Options, TheDaemonsWindowFromItsEnvironment) {
   unsigned long id = 99;

@@ -105,6 +105,11 @@ bool check_keys(std::string_view value, Options* out, std::string* want) {
   return true;
 }
 
+bool check_reduce_flashing(std::string_view, Options* out, std::string*) {
+  out->reduce_flashing = true;
+  return true;
+}
+
 bool check_root(std::string_view, Options* out, std::string*) {
   out->saver = true;
   return true;
@@ -162,6 +167,7 @@ constexpr Row kRows[] = {
     {"window", 'w', true, check_window},
     {"seed", 's', true, check_seed},
     {"keys", 'k', true, check_keys},
+    {"reduce-flashing", 0, false, check_reduce_flashing},
     // Screensaver mode.
     {"root", 0, false, check_root},
     {"window-id", 0, true, check_window_id},
@@ -201,6 +207,20 @@ std::string spelled(const Row& r, bool as_short) {
 }
 
 }  // namespace
+
+bool reduce_flashing_from_env(const char* value, std::string* warning) {
+  warning->clear();
+  if (value == nullptr) return false;
+  std::string v;
+  for (const char* c = value; *c != '\0' && v.size() <= 8; ++c) {
+    v += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+  }
+  if (v.empty() || v == "0" || v == "no" || v == "false" || v == "off") return false;
+  if (v == "1" || v == "yes" || v == "true" || v == "on") return true;
+  *warning = "quorvane: QUORVANE_REDUCE_FLASHING='" + shown(value) +
+             "' is neither 1 nor 0: flashing is reduced";
+  return true;
+}
 
 bool key_gives(unsigned char ch) {
   return (ch >= 0x20 && ch < 0x7f) || (ch >= 1 && ch <= 27);

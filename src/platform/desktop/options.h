@@ -28,6 +28,8 @@ struct Options {
   uint32_t seed = 0;
   // Keystrokes typed at start, one character each.
   std::string keys;
+  // Flashing reduced (common/flashing.h), in the window and in screensaver mode alike.
+  bool reduce_flashing = false;
 
   // Screensaver mode (--root or --window-id): the picture drawn into a window it is given.
   bool saver = false;
@@ -56,6 +58,12 @@ ParseResult parse_options(int argc, const char* const* argv, Options* out);
 
 // The largest window side --window takes: the largest the window may have.
 constexpr int kMaxWindowSide = 8192;
+
+// Whether QUORVANE_REDUCE_FLASHING (its value, or null when it is not set) asks for flashing
+// reduced: 1, yes, true or on do, and 0, no, false, off or an empty value do not, in any case.
+// Any other value reduces flashing too, for whoever set it may need that, and *warning gets the
+// line that says so.
+bool reduce_flashing_from_env(const char* value, std::string* warning);
 
 // An argument as the terminal may safely show it: escaped, and cut when long (shown.h).
 using qv::shown;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/flashing.h"
 #include "platform/console.h"
 #include "platform/core/entry.h"
 #include "platform/core/services.h"
@@ -70,6 +71,11 @@ constexpr const char* kUsage =
     "                      the time of day: the same seed and keys give the same\n"
     "                      pictures\n"
     "  -k, --keys STRING   type these keys at start (the first closes the help)\n"
+    "      --reduce-flashing\n"
+    "                      flashing reduced: the palette effects, the page flicker\n"
+    "                      and automatic mode slow down so that nothing flashes\n"
+    "                      more than 3 times a second (QUORVANE_REDUCE_FLASHING=1\n"
+    "                      in the environment does the same)\n"
     "  -h, --help          show this help and exit\n"
     "      --version       show the version and exit\n"
     "\n"
@@ -82,7 +88,7 @@ constexpr const char* kUsage =
     "      --draw-mode M   changing (the default), lines, circles, arcs, discs or\n"
     "                      ellipses (or 1 to 5)\n"
     "      --auto          automatic mode, with its flashing palette\n"
-    "  --mode, --seed and --keys work there too.\n"
+    "  --mode, --seed, --keys and --reduce-flashing work there too.\n"
     "\n"
     "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
     "as a PNG in the pictures folder (XDG_PICTURES_DIR, else the home folder).\n"
@@ -91,7 +97,8 @@ constexpr const char* kUsage =
     "picture.\n"
     "\n"
     "Warning: the palette effects (Q, W, V) and automatic mode (A) flash rapidly\n"
-    "and may trigger seizures in people with photosensitive epilepsy.\n";
+    "and may trigger seizures in people with photosensitive epilepsy, unless\n"
+    "flashing is reduced.\n";
 
 // A program started from a desktop menu has no terminal: the message that ended it on an
 // error would go nowhere a user looks, so it is shown in a box as well. Only as a desktop
@@ -134,6 +141,11 @@ int main(int argc, char** argv) {
   if (options.version) {
     return answer((std::string(qv::kProgramName) + " " + qv::kVersion + "\n").c_str());
   }
+  std::string warning;
+  qv::reduce_flashing =
+      qv::desktop::reduce_flashing_from_env(std::getenv("QUORVANE_REDUCE_FLASHING"), &warning) ||
+      options.reduce_flashing;
+  if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
   if (options.saver) return qv::saver::run_saver(options);
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));
