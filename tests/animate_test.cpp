@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/flashing.h"
 #include "effects/effects.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
@@ -167,6 +168,54 @@ TEST_F(FrameTest, LoopEndsAfterTheFrameThatReadEsc) {
   hl->press(key_char(27));
   animate();
   EXPECT_TRUE(keyboard().empty());
+}
+
+// With flashing reduced, the filled figures' colour changes keep the flash gap: a chance that
+// comes too soon is let go, and the random numbers are drawn as always.
+TEST_F(FrameTest, WithFlashingReducedFilledFiguresChangeColourAtTheFlashGap) {
+  for (int16_t dmode : {4, 5}) {
+    SCOPED_TRACE("draw mode " + std::to_string(dmode));
+    const auto start = [dmode](EffectState& e) {
+      start_loop(e);
+      e.dmode = dmode;
+      e.dcolor = 1;  // a chance at every frame
+      e.qx = e.qy = 0;
+      srand(99);
+    };
+    reduce_flashing = true;
+    EffectState with;
+    start(with);
+    const int64_t t0 = headless::now_ns();
+    while (headless::now_ns() - t0 < kSecond) frame_step(with);
+    EXPECT_EQ(with.c, 6) << "changes at 0, 204, 408, 612 and 816 ms";
+    const unsigned drawn_with = rand_state();
+
+    reduce_flashing = false;
+    EffectState without;
+    start(without);
+    while (without.count < with.count) frame_step(without);
+    EXPECT_EQ(rand_state(), drawn_with) << "the same numbers drawn";
+    EXPECT_EQ(without.qx, with.qx) << "the same steps";
+    EXPECT_EQ(without.qy, with.qy);
+  }
+}
+
+// With flashing reduced, a switch that comes too soon after the last is let go to a later
+// third frame.
+TEST_F(FrameTest, WithFlashingReducedTheAutomaticPageSwitchKeepsTheFlashGap) {
+  reduce_flashing = true;
+  s.flipmode = 1;
+  int switches = 0;
+  const int64_t t0 = headless::now_ns();
+  for (int page = 0; headless::now_ns() - t0 < kSecond;) {
+    frame_step(s);
+    if (headless::visual_page() != page) {
+      page = headless::visual_page();
+      ++switches;
+      EXPECT_EQ(s.count % 3, 0);
+    }
+  }
+  EXPECT_EQ(switches, 5) << "at 0, 204, 408, 612 and 816 ms";
 }
 
 TEST_F(FrameTest, AutomaticPageSwitchFlipsEveryThirdFrame) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/flashing.h"
 #include "effects/effects.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
@@ -237,6 +238,36 @@ TEST_F(AutomodeTest, EveryFrameTurnsThePaletteWithEntries0And15Alike) {
     for (int i = 0; i < 16; ++i) ASSERT_LE(headless::palette_entry(i), 14) << "entry " << i;
     ASSERT_EQ(headless::palette_entry(0), headless::palette_entry(15)) << "frame " << frame;
     ASSERT_EQ(headless::palette_entry(0), s.count % 15) << "frame " << frame;
+  }
+}
+
+// With flashing reduced the palette turns by its own count, one step at a time in the same
+// order, a third of a second or more apart, whatever the frame count does.
+TEST_F(AutomodeTest, WithFlashingReducedThePaletteTurnsAStepAtATime) {
+  reduce_flashing = true;
+  s.dmode = 0;  // the rotation alone, a step of automatic mode every millisecond
+  std::vector<std::pair<int64_t, uint8_t>> steps;  // when entry 1 changed, and to what
+  const int64_t t0 = headless::now_ns();
+  uint8_t entry = 255;
+  while (headless::now_ns() - t0 < 2 * kSecond) {
+    automatic_step(s);
+    delay(1);
+    if (headless::palette_entry(1) != entry) {
+      entry = headless::palette_entry(1);
+      steps.emplace_back((headless::now_ns() - t0) / 1'000'000, entry);
+    }
+  }
+  // At 0, 339, 678, 1017, 1356 and 1695 ms.
+  ASSERT_EQ(steps.size(), 6u);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    EXPECT_EQ(steps[i].second, (i + 1) % 15) << "entry 1 takes turn + 1";
+    if (i > 0) {
+      EXPECT_GE(steps[i].first - steps[i - 1].first, 339);
+    }
+  }
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(headless::palette_entry(i), (5 + i) % 15) << "every entry turned alike: " << i;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/flashing.h"
 #include "effects/bursts.h"
 #include "effects/commands.h"
 #include "effects/effects.h"
@@ -222,6 +223,82 @@ TEST_F(CommandsTest, FlowingVibratePastTheWrapOfItsSumLeavesEntriesAlone) {
     const int want = i == 0 ? 7 : i == 9 ? 0 : i % 15;
     EXPECT_EQ(headless::palette_entry(i), want) << "entry " << i;
   }
+}
+
+// ---- With flashing reduced ---------------------------------------------------------------------
+
+// The moments, in refreshes, at which the presented palette or shown page changed. A pass over
+// the palette that a refresh cuts in two shows in two presents a refresh apart: one change.
+void record_changes(headless::Headless& hl, std::vector<int64_t>* into) {
+  hl.on_present = [into, last = std::string()](const Frame& f) mutable {
+    std::string now(reinterpret_cast<const char*>(f.rgb), sizeof f.rgb);
+    now += static_cast<char>(headless::visual_page());
+    const int64_t refresh = headless::now_ns() / emu::kRefresh;
+    if (!last.empty() && now != last && (into->empty() || refresh - into->back() > 1)) {
+      into->push_back(refresh);
+    }
+    last = now;
+  };
+}
+
+// The vibrates pass no sooner than the flash gap after the last pass, in the order they always
+// do; a key that comes while a pass waits ends them before it.
+TEST_F(CommandsTest, WithFlashingReducedTheVibratesPassAtTheFlashGap) {
+  for (char key : {'Q', 'W'}) {
+    SCOPED_TRACE(std::string("command ") + key);
+    hl = &headless::install();
+    open_graphics(VGA, VGAMED);
+    start_loop(s);
+    reduce_flashing = true;
+    std::vector<int64_t> changed;
+    record_changes(*hl, &changed);
+    const int64_t t0 = headless::now_ns();
+    hl->type_at(t0 + 2900 * kMs, "x");
+    run_command(s, key);
+    // Passes at 0, 204, ... 2856 ms; the next would come at 3060.
+    EXPECT_LT(headless::now_ns() - t0, 2950 * kMs) << "the key ended the wait for a pass";
+    ASSERT_EQ(changed.size(), 14u) << "15 passes: 14 changes after the first";
+    for (std::size_t i = 1; i < changed.size(); ++i) {
+      EXPECT_GE(changed[i] - changed[i - 1], 12) << "pass " << i << ": 204 ms is 12.2 refreshes";
+    }
+    if (key == 'Q') {
+      for (int i = 0; i < 16; ++i) EXPECT_EQ(headless::palette_entry(i), (14 + i) % 15) << i;
+    }
+    EXPECT_EQ(getch(), 'x');
+  }
+}
+
+// The page flicker keeps its uneven pauses from the generator, four times as long (200 to
+// 356 ms), and a flip never closer to the last than the flash gap.
+TEST_F(CommandsTest, WithFlashingReducedThePageFlickerIsFourTimesSlower) {
+  reduce_flashing = true;
+  std::vector<int64_t> changed;
+  record_changes(*hl, &changed);
+  constexpr unsigned kSeed = 8086;
+  srand(kSeed);
+  const int64_t t0 = headless::now_ns();
+  hl->type_at(t0 + 3000 * kMs, "x");
+  run_command(s, 'V');
+  // The key comes at the first refresh at or after 3 s: a pause that began before it ends in a
+  // flip, and none begins after it.
+  const double key_at = 181 * emu::kRefresh / 1e6;
+  Generator g{kSeed};
+  double flipped = 0;
+  int flips = 0;
+  while (flipped < key_at) {
+    const int pause = (g.next() % 40 + 50) * 4;
+    flipped += std::max<int64_t>(pause, flips == 0 ? 0 : kFlashGapMs);
+    ++flips;
+  }
+  EXPECT_EQ(s.tpage, flips);
+  ASSERT_GE(changed.size(), 9u);
+  std::vector<int64_t> gaps;
+  for (std::size_t i = 1; i < changed.size(); ++i) gaps.push_back(changed[i] - changed[i - 1]);
+  EXPECT_GE(*std::min_element(gaps.begin(), gaps.end()), 12) << "204 ms is 12.2 refreshes";
+  EXPECT_LE(*std::max_element(gaps.begin(), gaps.end()), 22) << "356 ms is 21.4 refreshes";
+  EXPECT_GT(
+      *std::max_element(gaps.begin(), gaps.end()) - *std::min_element(gaps.begin(), gaps.end()), 3)
+      << "the pauses stay uneven";
 }
 
 // ---- Black drawing and its replay --------------------------------------------------------------

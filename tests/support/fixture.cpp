@@ -2,16 +2,20 @@
 
 #include <cstdio>
 
+#include "common/flashing.h"
 #include "shell/shell.h"
 
 namespace qv::test {
 
 void HeadlessTest::SetUp() {
   hl = &headless::install();
+  reduce_flashing = false;
+  forget_flashes();
 }
 
 void HeadlessTest::TearDown() {
   set_text_streams(nullptr, nullptr);
+  reduce_flashing = false;
 }
 
 void HeadlessTest::open_graphics(int16_t driver, int16_t mode) {
