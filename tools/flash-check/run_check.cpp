@@ -42,11 +42,22 @@ class Display {
       checker_ = std::make_unique<Checker>(c);
       argb_.assign(static_cast<std::size_t>(f.width) * f.height, 0);
       checker_->add_frame(argb_.data(), f.width);
+      picture::frame_to_argb(f, argb_.data(), f.width * 4);
+      checker_->add_frame(argb_.data(), f.width);
+      shown_ = headless::now_ns() / emu::kRefresh;
+      return;
     }
     const int64_t refresh = headless::now_ns() / emu::kRefresh;
     if (refresh > shown_) checker_->repeat_frame(refresh - shown_ - 1);
-    picture::frame_to_argb(f, argb_.data(), f.width * 4);
-    checker_->add_frame(argb_.data(), f.width);
+    // Only what changed since the last present is converted and looked at.
+    const FrameRect whole{0, 0, f.width, f.height};
+    areas_.clear();
+    for (const FrameRect& r : changed_rects(f, whole)) {
+      picture::rect_to_argb(f, r, &argb_[static_cast<std::size_t>(r.y) * f.width + r.x],
+                            f.width * 4);
+      areas_.push_back({r.x, r.y, r.w, r.h});
+    }
+    checker_->add_frame(argb_.data(), f.width, areas_.data(), static_cast<int>(areas_.size()));
     shown_ = refresh;
   }
 
@@ -61,6 +72,7 @@ class Display {
   const RunSettings& settings_;
   std::unique_ptr<Checker> checker_;
   std::vector<uint32_t> argb_;
+  std::vector<Area> areas_;
   int64_t shown_ = 0;  // the refresh of the last frame handed over
 };
 

@@ -44,13 +44,9 @@ struct Linear {
 };
 const Linear kLinear;
 
-struct Sample {
-  float luminance;
-  float redness;  // (R - G - B) x 320, at least 0
-  bool saturated_red;
-};
+}  // namespace
 
-Sample sample(uint32_t rgb) {
+Checker::Sample Checker::sample(uint32_t rgb) {
   const float r = kLinear.v[(rgb >> 16) & 0xff];
   const float g = kLinear.v[(rgb >> 8) & 0xff];
   const float b = kLinear.v[rgb & 0xff];
@@ -58,6 +54,8 @@ Sample sample(uint32_t rgb) {
   return {0.2126f * r + 0.7152f * g + 0.0722f * b, std::max(0.0f, (r - g - b) * kRedScale),
           r > 0 && r >= kRedShare * sum};
 }
+
+namespace {
 
 void check_settings(const Settings& s) {
   if (s.width <= 0 || s.height <= 0 || s.width > kLargestSide || s.height > kLargestSide) {
@@ -91,31 +89,37 @@ Checker::Checker(const Settings& settings) : settings_(settings) {
                 (double{1} * settings_.shown_width * settings_.shown_height);
   const std::size_t n = static_cast<std::size_t>(w) * h;
   for (Measure* m : {&general_, &red_}) {
-    m->lo.assign(n, 0);
-    m->hi.assign(n, 0);
-    m->dir.assign(n, 0);
     m->count.assign(n, 0);
     m->made.assign(window_, std::vector<uint64_t>((n + 63) / 64, 0));
     m->made_any.assign(window_, 0);
     m->how_many.assign(window_ + 1, 0);
     m->how_many[0] = static_cast<int64_t>(n);
   }
-  red_.hi_red.assign(n, 0);
   sums_.assign(static_cast<std::size_t>(w + 1) * (h + 1), 0);
+  cached_rgb_.assign(std::size_t{1} << kCacheBits, 0);
+  cached_.assign(std::size_t{1} << kCacheBits, sample(0));
+}
+
+const Checker::Sample& Checker::sample_cached(uint32_t rgb) {
+  const std::size_t slot = (rgb * 2654435761u) >> (32 - kCacheBits);
+  if (cached_rgb_[slot] != rgb) {
+    cached_rgb_[slot] = rgb;
+    cached_[slot] = sample(rgb);
+  }
+  return cached_[slot];
 }
 
 void Checker::start(const uint32_t* pixels, int stride) {
   const int w = settings_.width;
   last_.resize(static_cast<std::size_t>(w) * settings_.height);
+  pixels_.resize(last_.size());
   for (int y = 0; y < settings_.height; ++y) {
     for (int x = 0; x < w; ++x) {
       const std::size_t p = static_cast<std::size_t>(y) * w + x;
       const uint32_t rgb = pixels[static_cast<std::size_t>(y) * stride + x] & 0xffffff;
-      const Sample s = sample(rgb);
+      const Sample& s = sample_cached(rgb);
       last_[p] = rgb;
-      general_.lo[p] = general_.hi[p] = s.luminance;
-      red_.lo[p] = red_.hi[p] = s.redness;
-      red_.hi_red[p] = s.saturated_red;
+      pixels_[p] = {s.luminance, s.luminance, s.redness, s.redness, 0, 0, s.saturated_red};
     }
   }
 }
@@ -138,114 +142,132 @@ void Checker::forget_oldest(Measure& m, int slot) {
   m.made_any[slot] = 0;
 }
 
-void Checker::note(Measure& m, int slot, std::size_t p) {
+void Checker::note(Measure& m, int slot, int x, int y) {
+  const std::size_t p = static_cast<std::size_t>(y) * settings_.width + x;
   m.made[slot][p / 64] |= uint64_t{1} << (p % 64);
   m.made_any[slot] = 1;
   --m.how_many[m.count[p]];
   ++m.count[p];
   ++m.how_many[m.count[p]];
+  if (m.count[p] == m.worst.transitions + 1) {
+    if (m.x1 < m.x0) {
+      m.x0 = m.x1 = x;
+      m.y0 = m.y1 = y;
+    } else {
+      m.x0 = std::min(m.x0, x);
+      m.x1 = std::max(m.x1, x);
+      m.y0 = std::min(m.y0, y);
+      m.y1 = std::max(m.y1, y);
+    }
+  }
 }
 
 void Checker::add_frame(const uint32_t* pixels, int stride) {
+  const Area whole{0, 0, settings_.width, settings_.height};
+  add_frame(pixels, stride, &whole, 1);
+}
+
+void Checker::add_frame(const uint32_t* pixels, int stride, const Area* changed, int count) {
   if (frames_ == 0) {
     start(pixels, stride);
     frames_ = 1;
     return;
   }
   const int slot = static_cast<int>(frames_ % window_);
-  forget_oldest(general_, slot);
-  forget_oldest(red_, slot);
-  const int w = settings_.width;
-  for (int y = 0; y < settings_.height; ++y) {
-    const uint32_t* row = pixels + static_cast<std::size_t>(y) * stride;
-    for (int x = 0; x < w; ++x) {
-      const std::size_t p = static_cast<std::size_t>(y) * w + x;
-      const uint32_t rgb = row[x] & 0xffffff;
-      if (rgb == last_[p]) continue;
-      last_[p] = rgb;
-      const Sample s = sample(rgb);
-
-      // Luminance: from the extreme since the last transition, the other way.
-      {
-        const float v = s.luminance;
-        float& lo = general_.lo[p];
-        float& hi = general_.hi[p];
-        int8_t& dir = general_.dir[p];
-        if (dir == 0) {
-          lo = std::min(lo, v);
-          hi = std::max(hi, v);
-          if (v - lo >= kLuminanceStep && lo < kDarkBelow) {
-            dir = 1;
-            hi = v;
-            note(general_, slot, p);
-          } else if (hi - v >= kLuminanceStep && v < kDarkBelow) {
-            dir = -1;
-            lo = v;
-            note(general_, slot, p);
-          }
-        } else if (dir > 0) {
-          if (v > hi) {
-            hi = v;
-          } else if (hi - v >= kLuminanceStep && v < kDarkBelow) {
-            dir = -1;
-            lo = v;
-            note(general_, slot, p);
-          }
-        } else if (v < lo) {
-          lo = v;
-        } else if (v - lo >= kLuminanceStep && lo < kDarkBelow) {
-          dir = 1;
-          hi = v;
-          note(general_, slot, p);
-        }
-      }
-
-      // Redness: the same, where the redder state is saturated red.
-      {
-        const float v = s.redness;
-        float& lo = red_.lo[p];
-        float& hi = red_.hi[p];
-        uint8_t& hi_red = red_.hi_red[p];
-        int8_t& dir = red_.dir[p];
-        if (dir == 0) {
-          lo = std::min(lo, v);
-          if (v > hi) {
-            hi = v;
-            hi_red = s.saturated_red;
-          }
-          if (v - lo > kRednessStep && s.saturated_red) {
-            dir = 1;
-            hi = v;
-            hi_red = 1;
-            note(red_, slot, p);
-          } else if (hi - v > kRednessStep && hi_red) {
-            dir = -1;
-            lo = v;
-            note(red_, slot, p);
-          }
-        } else if (dir > 0) {
-          if (v > hi || (v == hi && s.saturated_red)) {
-            hi = v;
-            hi_red = s.saturated_red;
-          } else if (hi - v > kRednessStep && hi_red) {
-            dir = -1;
-            lo = v;
-            note(red_, slot, p);
-          }
-        } else if (v < lo) {
-          lo = v;
-        } else if (v - lo > kRednessStep && s.saturated_red) {
-          dir = 1;
-          hi = v;
-          hi_red = 1;
-          note(red_, slot, p);
-        }
+  for (Measure* m : {&general_, &red_}) {
+    forget_oldest(*m, slot);
+    m->x1 = m->x0 - 1;
+  }
+  const int w = settings_.width, h = settings_.height;
+  for (int r = 0; r < count; ++r) {
+    const int x0 = std::max(changed[r].x, 0), x1 = std::min(changed[r].x + changed[r].w, w);
+    const int y0 = std::max(changed[r].y, 0), y1 = std::min(changed[r].y + changed[r].h, h);
+    for (int y = y0; y < y1; ++y) {
+      const uint32_t* row = pixels + static_cast<std::size_t>(y) * stride;
+      uint32_t* last = &last_[static_cast<std::size_t>(y) * w];
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t rgb = row[x] & 0xffffff;
+        if (rgb == last[x]) continue;
+        last[x] = rgb;
+        follow(x, y, rgb, slot);
       }
     }
   }
-  if (general_.made_any[slot]) look_for_worse(general_);
-  if (red_.made_any[slot]) look_for_worse(red_);
+  for (Measure* m : {&general_, &red_}) {
+    if (m->x1 >= m->x0) look_for_worse(*m);
+  }
   ++frames_;
+}
+
+// A pixel's new colour, from the extremes since its last transitions, the other way.
+void Checker::follow(int x, int y, uint32_t rgb, int slot) {
+  const Sample& s = sample_cached(rgb);
+  Pixel& px = pixels_[static_cast<std::size_t>(y) * settings_.width + x];
+
+  const float lum = s.luminance;
+  if (px.lum_dir == 0) {
+    px.lum_lo = std::min(px.lum_lo, lum);
+    px.lum_hi = std::max(px.lum_hi, lum);
+    if (lum - px.lum_lo >= kLuminanceStep && px.lum_lo < kDarkBelow) {
+      px.lum_dir = 1;
+      px.lum_hi = lum;
+      note(general_, slot, x, y);
+    } else if (px.lum_hi - lum >= kLuminanceStep && lum < kDarkBelow) {
+      px.lum_dir = -1;
+      px.lum_lo = lum;
+      note(general_, slot, x, y);
+    }
+  } else if (px.lum_dir > 0) {
+    if (lum > px.lum_hi) {
+      px.lum_hi = lum;
+    } else if (px.lum_hi - lum >= kLuminanceStep && lum < kDarkBelow) {
+      px.lum_dir = -1;
+      px.lum_lo = lum;
+      note(general_, slot, x, y);
+    }
+  } else if (lum < px.lum_lo) {
+    px.lum_lo = lum;
+  } else if (lum - px.lum_lo >= kLuminanceStep && px.lum_lo < kDarkBelow) {
+    px.lum_dir = 1;
+    px.lum_hi = lum;
+    note(general_, slot, x, y);
+  }
+
+  // Redness: the same, where the redder state is saturated red.
+  const float red = s.redness;
+  if (px.red_dir == 0) {
+    px.red_lo = std::min(px.red_lo, red);
+    if (red > px.red_hi) {
+      px.red_hi = red;
+      px.hi_red = s.saturated_red;
+    }
+    if (red - px.red_lo > kRednessStep && s.saturated_red) {
+      px.red_dir = 1;
+      px.red_hi = red;
+      px.hi_red = 1;
+      note(red_, slot, x, y);
+    } else if (px.red_hi - red > kRednessStep && px.hi_red) {
+      px.red_dir = -1;
+      px.red_lo = red;
+      note(red_, slot, x, y);
+    }
+  } else if (px.red_dir > 0) {
+    if (red > px.red_hi || (red == px.red_hi && s.saturated_red)) {
+      px.red_hi = red;
+      px.hi_red = s.saturated_red;
+    } else if (px.red_hi - red > kRednessStep && px.hi_red) {
+      px.red_dir = -1;
+      px.red_lo = red;
+      note(red_, slot, x, y);
+    }
+  } else if (red < px.red_lo) {
+    px.red_lo = red;
+  } else if (red - px.red_lo > kRednessStep && s.saturated_red) {
+    px.red_dir = 1;
+    px.red_hi = red;
+    px.hi_red = 1;
+    note(red_, slot, x, y);
+  }
 }
 
 void Checker::repeat_frame(int64_t times) {
@@ -260,8 +282,9 @@ void Checker::repeat_frame(int64_t times) {
 }
 
 // A worse second ends at this frame when more than the area limit of some field has made more
-// transitions than the worst so far: counts only rise in a frame that made transitions, so
-// only such frames are looked at, and the worst rises a transition at a time.
+// transitions than the worst so far. Counts only rise in a frame that made transitions, a field
+// can only become worse where a pixel reached one more than the worst, and the worst rises a
+// transition at a time.
 void Checker::look_for_worse(Measure& m) {
   for (;;) {
     const int n = m.worst.transitions + 1;
@@ -275,31 +298,42 @@ void Checker::look_for_worse(Measure& m) {
     m.worst.first_frame = std::max<int64_t>(0, frames_ - window_ + 1);
     m.worst.start_seconds = static_cast<double>(m.worst.first_frame) / settings_.refresh_hz;
     m.worst.area = where;
+    // Every pixel of at least the new worst may make a still worse second.
+    m.x0 = m.y0 = 0;
+    m.x1 = settings_.width - 1;
+    m.y1 = settings_.height - 1;
   }
 }
 
 int64_t Checker::densest_field(const Measure& m, int n, Area* where) {
   const int w = settings_.width, h = settings_.height;
-  const std::size_t pitch = static_cast<std::size_t>(w) + 1;
-  for (int y = 0; y < h; ++y) {
+  // The fields that meet the box begin at most a field's size before it; the table covers them
+  // and their pixels, sums_[y][x] for the columns ax..bx and rows ay..by of the frame.
+  const int ax = std::max(0, m.x0 - field_w_ + 1), bx = std::min(w, m.x1 + field_w_);
+  const int ay = std::max(0, m.y0 - field_h_ + 1), by = std::min(h, m.y1 + field_h_);
+  const int tw = bx - ax, th = by - ay;
+  const std::size_t pitch = static_cast<std::size_t>(tw) + 1;
+  std::fill(sums_.begin(), sums_.begin() + static_cast<std::ptrdiff_t>(pitch), 0);
+  for (int y = 0; y < th; ++y) {
     uint32_t run = 0;
-    const uint16_t* count = &m.count[static_cast<std::size_t>(y) * w];
+    const uint16_t* count = &m.count[static_cast<std::size_t>(ay + y) * w + ax];
     const uint32_t* above = &sums_[static_cast<std::size_t>(y) * pitch];
     uint32_t* sum = &sums_[static_cast<std::size_t>(y + 1) * pitch];
-    for (int x = 0; x < w; ++x) {
+    sum[0] = 0;
+    for (int x = 0; x < tw; ++x) {
       run += count[x] >= n;
       sum[x + 1] = above[x + 1] + run;
     }
   }
   int64_t most = -1;
-  for (int y = 0; y + field_h_ <= h; ++y) {
+  for (int y = 0; y + field_h_ <= th; ++y) {
     const uint32_t* top = &sums_[static_cast<std::size_t>(y) * pitch];
     const uint32_t* bottom = &sums_[static_cast<std::size_t>(y + field_h_) * pitch];
-    for (int x = 0; x + field_w_ <= w; ++x) {
+    for (int x = 0; x + field_w_ <= tw; ++x) {
       const int64_t inside = int64_t{bottom[x + field_w_]} - bottom[x] - top[x + field_w_] + top[x];
       if (inside > most) {
         most = inside;
-        *where = {x, y, field_w_, field_h_};
+        *where = {ax + x, ay + y, field_w_, field_h_};
       }
     }
   }

@@ -68,6 +68,9 @@ class Checker {
   // The next frame: height rows of width pixels 0x..RRGGBB (the top byte is not looked at),
   // the rows `stride` pixels apart.
   void add_frame(const uint32_t* pixels, int stride);
+  // The same, where the frame differs from the last only within these rectangles (clipped to
+  // it): only they are looked at. The first frame is taken whole.
+  void add_frame(const uint32_t* pixels, int stride, const Area* changed, int count);
   // The last frame, shown again for `times` more refreshes, as a display holds a picture that
   // has not changed. Before the first frame it does nothing.
   void repeat_frame(int64_t times = 1);
@@ -79,24 +82,42 @@ class Checker {
   double area_limit() const { return area_limit_; }
 
  private:
-  // One measure (luminance or redness) of every pixel, as its transitions go.
+  // Where each pixel's luminance and redness are between transitions: the extremes since the
+  // last, and its direction (+1 up, -1 down, 0 none yet).
+  struct Pixel {
+    float lum_lo, lum_hi;
+    float red_lo, red_hi;
+    int8_t lum_dir, red_dir;
+    uint8_t hi_red;  // whether the state at red_hi was saturated red
+  };
+  // The transitions of one kind in the second that ends at this frame.
   struct Measure {
-    std::vector<float> lo, hi;    // the extremes since the last transition
-    std::vector<int8_t> dir;      // the last transition's direction: +1 up, -1 down, 0 none
-    std::vector<uint8_t> hi_red;  // for redness: whether the state at hi was saturated red
-    std::vector<uint16_t> count;  // transitions in the second that ends at this frame
+    std::vector<uint16_t> count;  // each pixel's
     // Each frame of that second: which pixels made a transition, one bit each.
     std::vector<std::vector<uint64_t>> made;
     std::vector<uint8_t> made_any;
     std::vector<int64_t> how_many;  // pixels whose count is n, for each n
     Worst worst;
+    // The box of the pixels that reached one more transition than the worst in this frame:
+    // only a field that meets it can be worse. Empty when x1 < x0.
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
   };
+  // A colour as the check measures it.
+  struct Sample {
+    float luminance;
+    float redness;  // (R - G - B) x 320, at least 0
+    bool saturated_red;
+  };
+  static Sample sample(uint32_t rgb);
+  const Sample& sample_cached(uint32_t rgb);
 
   void start(const uint32_t* pixels, int stride);
   void forget_oldest(Measure& m, int slot);
-  void note(Measure& m, int slot, std::size_t p);
+  void follow(int x, int y, uint32_t rgb, int slot);
+  void note(Measure& m, int slot, int x, int y);
   void look_for_worse(Measure& m);
-  // The field holding the most pixels of at least n transitions: their number, and where.
+  // The field that meets the box of m and holds the most pixels of at least n transitions:
+  // their number, and where.
   int64_t densest_field(const Measure& m, int n, Area* where);
 
   Settings settings_;
@@ -105,8 +126,13 @@ class Checker {
   double area_limit_ = 0;
   int64_t frames_ = 0;
   std::vector<uint32_t> last_;
+  std::vector<Pixel> pixels_;
   Measure general_, red_;
   std::vector<uint32_t> sums_;  // the summed-area table of densest_field
+  // The samples of the colours seen last, by a hash of the colour.
+  static constexpr int kCacheBits = 10;
+  std::vector<uint32_t> cached_rgb_;
+  std::vector<Sample> cached_;
 };
 
 // The worst second of one kind in words: "4.5 flashes (9 transitions) in the second from
