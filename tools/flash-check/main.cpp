@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: flash-check [--shown WxH] [--rate HZ] FILE\n"
+    "Usage: flash-check [--shown WxH] [--rate HZ] [--] FILE\n"
     "       flash-check [--shown WxH] --run [--mode MODE] [--seed N] [--keys KEYS]\n"
     "                   [--at SECONDS KEYS]... [--seconds S] [--reduce-flashing]\n"
     "\n"
@@ -104,9 +104,15 @@ Arguments parse(int argc, char** argv) {
     if (i + 1 >= argc) bad("option '" + name + "' needs a value");
     return argv[++i];
   };
+  bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
+    if (options_end) {
+      if (!a.file.empty()) bad("unexpected argument '" + qv::shown(arg) + "': one file at a time");
+      a.file = arg;
+    } else if (arg == "--") {
+      options_end = true;
+    } else if (arg == "-h" || arg == "--help") {
       a.help = true;
     } else if (arg == "--run") {
       a.run = true;
