@@ -204,6 +204,97 @@ test('the warning comes before the program, until it is accepted, and not after'
   await fresh.close();
 });
 
+// How often the middle of the picture changed over `ms` of real time, looked at every 20 ms: a
+// palette change shows all over the picture.
+async function changesOver(ms) {
+  return page.evaluate((ms) => new Promise((resolve) => {
+    const end = performance.now() + ms;
+    let last = null;
+    let changes = 0;
+    const look = () => {
+      const c = Module.qvPage.picture();  // brought up to date as it is read
+      const d = c.getContext('2d').getImageData(c.width / 4, c.height / 4, c.width / 2, c.height / 2).data;
+      let sum = 0;
+      for (let i = 0; i < d.length; i += 4) sum = (sum * 31 + d[i] + d[i + 1] * 7 + d[i + 2] * 13) >>> 0;
+      if (last !== null && sum !== last) ++changes;
+      last = sum;
+      if (performance.now() < end) setTimeout(look, 20); else resolve(changes);
+    };
+    look();
+  }), ms);
+}
+
+async function flashingOnTheBar() {
+  return page.$eval('#bar-flashing', (e) => [e.getAttribute('aria-pressed'), e.textContent]);
+}
+
+test('flashing reduced: offered by the warning, first in line for less motion, switched on the bar', async () => {
+  // Without a wish for less motion, plain "Go on" is first in line.
+  const plain = await browser.createBrowserContext();
+  await visit({context: plain, accept: false});
+  await waitFor('the warning', () => !document.getElementById('warning').hidden);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'warning-go');
+  assert.deepEqual(await flashingOnTheBar(), ['false', 'Full flashing']);
+  await plain.close();
+
+  const calm = await browser.createBrowserContext();
+  page = await calm.newPage();
+  errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.emulateMediaFeatures([{name: 'prefers-reduced-motion', value: 'reduce'}]);
+  await page.goto(pageUrl, {waitUntil: 'load'});
+  await waitFor('the warning', () => !document.getElementById('warning').hidden);
+  assert.equal(await page.$eval('#warning-go', (e) => e.textContent), 'Go on');
+  assert.equal(await page.$eval('#warning-reduced', (e) => e.textContent),
+               'Go on with flashing reduced');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'warning-reduced',
+               'less motion: flashing reduced is first in line');
+  await page.screenshot({path: path.join(shots, 'quorvane-web-warning-reduced.png')});
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await flashingOnTheBar(), ['true', 'Flashing reduced']);
+  await answer('3');
+  await waitFor('the picture', () => document.body.dataset.state === 'picture');
+  await still('the help window');
+  await page.keyboard.press('1');
+  await sleep(1000);
+  // Q with flashing reduced: five passes a second at most; switched off on the bar, as fast as
+  // the page shows them.
+  await page.keyboard.press('q');
+  const reduced = await changesOver(2000);
+  assert.ok(reduced >= 4 && reduced <= 12, `flashing reduced: ${reduced} changes in 2 s`);
+  await page.click('#bar-flashing');
+  assert.deepEqual(await flashingOnTheBar(), ['false', 'Full flashing']);
+  const full = await changesOver(1000);
+  assert.ok(full >= 15, `full flashing: ${full} changes in 1 s`);
+  await page.click('#bar-flashing');
+  const again = await changesOver(1000);
+  assert.ok(again <= 7, `reduced again: ${again} changes in 1 s`);
+  figure(`Q: ${reduced} changes in 2 s reduced, ${full} in 1 s full, ${again} in 1 s reduced`);
+  // The choice is kept for the next visit; the warning, shown again, closes as it was.
+  await page.reload({waitUntil: 'load'});
+  assert.equal(await page.$eval('#warning', (e) => e.hidden), true);
+  assert.deepEqual(await flashingOnTheBar(), ['true', 'Flashing reduced']);
+  await page.click('#bar-warning');
+  assert.equal(await page.$eval('#warning-go', (e) => e.textContent), 'Close');
+  assert.equal(await page.$eval('#warning-reduced', (e) => e.hidden), true, 'already reduced');
+  await page.click('#warning-go');
+  assert.deepEqual(await flashingOnTheBar(), ['true', 'Flashing reduced']);
+  assert.deepEqual(errors, []);
+  await calm.close();
+});
+
+test('every on-screen key shows a word, and those of the effects that flash a mark', async () => {
+  await visit();
+  await page.click('#bar-keys');
+  const keys = await page.$$eval('#keys [data-key]', (all) => all.map((b) =>
+    [b.dataset.key, b.querySelector('.word')?.textContent ?? '', !!b.querySelector('.flashes')]));
+  assert.ok(keys.length > 30, `${keys.length} keys`);
+  for (const [key, word] of keys) assert.ok(word.length >= 3, `the key ${key} shows '${word}'`);
+  assert.deepEqual(keys.filter((k) => k[2]).map((k) => k[0]).sort(),
+                   ['KeyA', 'KeyQ', 'KeyV', 'KeyW']);
+  await page.close();
+});
+
 test('the menu and its question are in the page text', async () => {
   await visit();
   await waitFor('the question', () => document.getElementById('out').textContent.endsWith('What type of display? '));

@@ -38,6 +38,8 @@ function start() {
   });
   el('bar-save').addEventListener('click', savePicture);
   el('bar-keys').addEventListener('click', function () { showTouchKeys(!touchKeys); });
+  el('bar-flashing').addEventListener('click', function () { setReduced(!reduced); });
+  showReduced();
   el('bar-warning').addEventListener('click', function (e) {
     e.preventDefault();
     showWarning(null);

@@ -34,8 +34,8 @@ var kGroups = [
     ['KeyF', 'f', false, 'F', 'Vibrate mode: fore and back'],
     ['Digit9', '9', false, '9', 'Slower flow stepping'],
     ['Digit0', '0', false, '0', 'Faster flow stepping'],
-    ['BracketLeft', '[', false, '[', 'Slower flow speed'],
-    ['BracketRight', ']', false, ']', 'Faster flow speed'],
+    ['BracketLeft', '[', false, '[', 'Shorter vibrate pause'],
+    ['BracketRight', ']', false, ']', 'Longer vibrate pause'],
     ['KeyB', 'b', false, 'B', 'Reset background'],
   ]],
   ['Pages', [
@@ -60,13 +60,37 @@ var kGroups = [
   ]],
 ];
 
+// The word each key shows under its face, by its code: the answers' and the commands'.
+var kQuestionWords = {Digit1: 'EGA', Digit2: 'VGA 350', Digit3: 'VGA 480', Enter: 'send'};
+var kWords = {
+  Backquote: 'none', Digit1: 'lines', Digit2: 'circles', Digit3: 'arcs', Digit4: 'discs',
+  Digit5: 'ellipses', KeyH: 'black', KeyM: 'XOR', Equal: 'longer', Minus: 'shorter',
+  Comma: 'colour \u2212', Period: 'colour +', KeyQ: 'flow', KeyW: 'shake', KeyV: 'flicker',
+  KeyF: 'which', Digit9: 'step \u2212', Digit0: 'step +', BracketLeft: 'pause \u2212',
+  BracketRight: 'pause +', KeyB: 'reset', KeyX: 'switch', KeyD: 'auto', KeyZ: 'clear',
+  KeyS: 'scroll', KeyI: 'ripple', KeyU: 'diamond', KeyJ: 'wipe', KeyT: 'put', KeyY: 'get',
+  KeyA: 'auto', Space: 'freeze', Escape: 'end',
+};
+// The keys whose effects flash the whole picture (slowed when flashing is reduced).
+var kFlashing = {KeyQ: true, KeyW: true, KeyV: true, KeyA: true};
+
 var touchKeys = false;  // whether the on-screen keys are shown
 
-function keyButton(k, onPress) {
+function keyButton(k, onPress, words) {
   var b = document.createElement('button');
   b.type = 'button';
   b.dataset.key = k[0];
   b.textContent = k[3];
+  if (words === kWords && kFlashing[k[0]]) {
+    var mark = document.createElement('span');
+    mark.className = 'flashes';
+    mark.textContent = '\u26a1';
+    b.appendChild(mark);
+  }
+  var word = document.createElement('span');
+  word.className = 'word';
+  word.textContent = words[k[0]] || k[4];
+  b.appendChild(word);
   b.setAttribute('aria-label', k[3] + ': ' + k[4]);
   b.title = k[4];
   b.addEventListener('click', function () { onPress(k); });
@@ -93,7 +117,9 @@ function answerKey(k) {
 
 function buildKeys() {
   var question = el('keys-question');
-  kQuestionKeys.forEach(function (k) { question.appendChild(keyButton(k, answerKey)); });
+  kQuestionKeys.forEach(function (k) {
+    question.appendChild(keyButton(k, answerKey, kQuestionWords));
+  });
   var picture = el('keys-picture');
   kGroups.forEach(function (g) {
     var group = document.createElement('div');
@@ -106,7 +132,7 @@ function buildKeys() {
       name.textContent = g[0];
       group.appendChild(name);
     }
-    g[1].forEach(function (k) { group.appendChild(keyButton(k, sendKey)); });
+    g[1].forEach(function (k) { group.appendChild(keyButton(k, sendKey, kWords)); });
     picture.appendChild(group);
   });
 }
