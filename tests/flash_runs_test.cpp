@@ -108,6 +108,43 @@ INSTANTIATE_TEST_SUITE_P(Modes, ReducedFlashingLong, ::testing::Values(1, 2, 3),
                            return "mode_" + std::to_string(info.param);
                          });
 
+// The screensaver's run, its draw mode changing through the figures every 15 seconds, with and
+// without automatic mode.
+Report saver_run(int mode, bool automatic, bool reduced) {
+  RunSettings s;
+  s.mode = mode;
+  s.seed = 3;
+  s.seconds = 90;
+  s.saver = true;
+  s.saver_automatic = automatic;
+  s.reduce_flashing = reduced;
+  s.shown_width = kShownWidth;
+  s.shown_height = kShownHeight;
+  return check_run(s);
+}
+
+class ReducedFlashingSaver : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReducedFlashingSaver, NoSecondHoldsMoreThanThreeFlashes) {
+  for (int mode = 1; mode <= 3; ++mode) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    const Report r = saver_run(mode, GetParam(), true);
+    EXPECT_FALSE(r.over_limit()) << describe(r);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screensaver, ReducedFlashingSaver, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "automatic" : "drawing");
+                         });
+
+// Without the setting even the screensaver's plain drawing passes the limit, in its filled
+// figures, as its warning says.
+TEST(FlashingNotReducedSaver, ItsFilledFiguresFlashPastTheLimit) {
+  const Report r = saver_run(3, false, false);
+  EXPECT_TRUE(r.over_limit()) << describe(r);
+}
+
 // Without the setting the warning tells the truth: each of these flashes more than three times
 // in some second, in every display mode, and the same run with flashing reduced does not.
 class FlashingNotReduced : public ::testing::TestWithParam<const char*> {};

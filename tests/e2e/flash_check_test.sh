@@ -77,6 +77,13 @@ check --run --mode vga350 --seed 7 --keys " 1" --at 1 Q --seconds 3 --reduce-fla
 expect_status "Q with flashing reduced" 0
 expect_line "Q with flashing reduced" "within the limit of 3 flashes in any second"
 
+log "the screensaver's run in automatic mode: over the limit, and not with flashing reduced"
+check --run --saver --auto --mode ega --seed 3 --seconds 3
+expect_status "the screensaver" 1
+expect_line "the screensaver" "a screensaver's run in automatic mode in mode ega, seed 3, 3 s"
+check --run --saver --auto --mode ega --seed 3 --seconds 3 --reduce-flashing
+expect_status "the screensaver with flashing reduced" 0
+
 log "what it cannot use: one line on stderr, nothing on stdout, status 2"
 echo "not a picture" >"$WORK/text.txt"
 head -c 2000 "$WORK/four.mp4" >"$WORK/cut.mp4"
@@ -97,6 +104,8 @@ cases=(
   "--run|--at|5|Q|--seconds|2|come after the run's end"
   "--run|$WORK/two.mp4|a run or a file, not both"
   "--run|--rate|30|no --rate"
+  "--run|--auto|--auto is for --saver"
+  "--run|--saver|--at|1|Q|no --at"
   "--seed|3|$WORK/two.mp4|option '--seed' is for --run"
   "$WORK/two.mp4|$WORK/four.mp4|one file at a time"
 )

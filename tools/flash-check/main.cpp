@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "Usage: flash-check [--shown WxH] [--rate HZ] [--] FILE\n"
     "       flash-check [--shown WxH] --run [--mode MODE] [--seed N] [--keys KEYS]\n"
     "                   [--at SECONDS KEYS]... [--seconds S] [--reduce-flashing]\n"
+    "                   [--saver [--auto]]\n"
     "\n"
     "Says whether a recording (any video, GIF or animated PNG that ffmpeg reads), or a\n"
     "run of Quorvane on its test backend, flashes more than 3 times in any second:\n"
@@ -37,6 +38,9 @@ constexpr const char* kUsage =
     "    --at SECONDS KEYS  keys typed that many seconds into the run\n"
     "    --seconds S      the run's length in the program's own time (default 10)\n"
     "    --reduce-flashing  the program's --reduce-flashing\n"
+    "    --saver          the screensaver's run instead (no help window, no keys but\n"
+    "                     those at start, the draw mode changing, the screen cleared)\n"
+    "    --auto           the screensaver's automatic mode\n"
     "  -h, --help         show this help and exit\n"
     "\n"
     "Exit status: 0 within the limit, 1 over it, 2 when the command line or the file\n"
@@ -184,6 +188,14 @@ Arguments parse(int argc, char** argv) {
       a.run_settings.reduce_flashing = true;
       run_only = true;
       run_option = arg;
+    } else if (arg == "--saver") {
+      a.run_settings.saver = true;
+      run_only = true;
+      run_option = arg;
+    } else if (arg == "--auto") {
+      a.run_settings.saver_automatic = true;
+      run_only = true;
+      run_option = arg;
     } else if (arg.size() > 1 && arg[0] == '-') {
       bad("unknown option '" + qv::shown(arg) + "'");
     } else if (a.file.empty()) {
@@ -197,6 +209,10 @@ Arguments parse(int argc, char** argv) {
   if (!a.run && a.file.empty()) bad("nothing to check: a FILE, or --run");
   if (!a.run && run_only) bad("option '" + run_option + "' is for --run");
   if (a.run && a.rate_given) bad("a run is checked at the program's own 60 Hz: no --rate");
+  if (a.run_settings.saver_automatic && !a.run_settings.saver) bad("--auto is for --saver");
+  if (a.run_settings.saver && !a.run_settings.later.empty()) {
+    bad("the screensaver takes keys at its start alone: no --at");
+  }
   for (const qv::flash::TimedKeys& k : a.run_settings.later) {
     if (k.at_seconds > a.run_settings.seconds) {
       bad("keys at " + qv::shown(std::to_string(k.at_seconds)) + " s come after the run's end");
@@ -235,7 +251,10 @@ int main(int argc, char** argv) {
       if (!a.seeded) s.seed = static_cast<uint32_t>(std::time(nullptr));
       static constexpr const char* kModes[] = {"", "ega", "vga350", "vga480"};
       char what[200];
-      std::snprintf(what, sizeof what, "a run in mode %s, seed %u, %g s, flashing %s",
+      std::snprintf(what, sizeof what, "a %s in mode %s, seed %u, %g s, flashing %s",
+                    s.saver ? (s.saver_automatic ? "screensaver's run in automatic mode"
+                                                 : "screensaver's run")
+                            : "run",
                     kModes[s.mode], static_cast<unsigned>(s.seed), s.seconds,
                     s.reduce_flashing ? "reduced" : "not reduced");
       return print_report(what, qv::flash::check_run(s));

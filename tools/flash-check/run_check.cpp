@@ -14,6 +14,7 @@
 #include "platform/core/services.h"
 #include "platform/headless/headless.h"
 #include "platform/picture/frame_argb.h"
+#include "shell/saver.h"
 #include "shell/shell.h"
 
 namespace qv::flash {
@@ -86,15 +87,20 @@ void check_settings(const RunSettings& s) {
       throw std::invalid_argument("keys are typed within the run, from 0 to its length");
     }
   }
+  if (s.saver && !s.later.empty()) {
+    throw std::invalid_argument("the screensaver takes keys at its start alone");
+  }
 }
 
 // The program's globals that the run sets, put back as they were when it ends.
 struct ProgramSettings {
   int16_t answer = display_answer;
   bool reduced = reduce_flashing;
+  SaverSettings saver = saver_settings;
   ~ProgramSettings() {
     display_answer = answer;
     reduce_flashing = reduced;
+    saver_settings = saver;
     set_text_streams(nullptr, nullptr);
   }
 };
@@ -132,9 +138,17 @@ Report check_run(const RunSettings& settings) {
   if (!in || !out) throw std::runtime_error("no temporary file for the program's text screen");
   set_text_streams(in.get(), out.get());
 
+  if (settings.saver) {
+    // The display modes as the display question numbers them, as the screensaver's options do.
+    constexpr int16_t kModes[4][2] = {{VGA, VGAHI}, {EGA, EGAHI}, {VGA, VGAMED}, {VGA, VGAHI}};
+    saver_settings = SaverSettings{};
+    saver_settings.driver = kModes[settings.mode][0];
+    saver_settings.mode = kModes[settings.mode][1];
+    saver_settings.automatic = settings.saver_automatic;
+  }
   int status = 0;
   try {
-    status = run_program(qv::main);
+    status = run_program(settings.saver ? saver_main : qv::main);
   } catch (const headless::TimeLimitReached&) {
     platform_shutdown();
     throw std::runtime_error("the program stopped answering before the run's end");

@@ -28,6 +28,10 @@ struct RunSettings {
   std::vector<TimedKeys> later;
   double seconds = 10;  // how long the run lasts, in emulated time
   bool reduce_flashing = false;
+  // The screensaver's run instead of the program's: its draw mode changing every 15 seconds,
+  // the screen cleared every minute, automatic mode if asked for; the keys at start alone.
+  bool saver = false;
+  bool saver_automatic = false;
   int shown_width = 1024;  // the picture's size on a 1024 x 768 screen
   int shown_height = 768;
 };
