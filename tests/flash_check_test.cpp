@@ -72,6 +72,7 @@ TEST(FlashCheck, CountsFlashesASecondOverTheWholePicture) {
     const Report r = check(square(0, 0, kW, kH, c.hz), 3);
     EXPECT_DOUBLE_EQ(r.general.flashes(), c.flashes);
     EXPECT_EQ(r.over_limit(), c.over);
+    EXPECT_EQ(over_limit(r).empty(), !c.over);
     EXPECT_EQ(r.red.transitions, 0) << "black and white hold no red";
   }
 }
@@ -191,6 +192,10 @@ TEST(FlashCheck, RedFlashesAreThoseOfSaturatedRed) {
     const Report r = check(square(0, 0, kW, kH, 5, c.on, c.off), 3);
     EXPECT_DOUBLE_EQ(r.general.flashes(), c.general);
     EXPECT_DOUBLE_EQ(r.red.flashes(), c.red);
+    if (c.general == 0 && c.red > 0) {
+      EXPECT_EQ(over_limit(r),
+                "flashes more than 3 times a second: 5 red flashes in the second from 0.02 s");
+    }
   }
 }
 
@@ -210,6 +215,8 @@ TEST(FlashCheck, SaysWhereAndWhenTheWorstSecondWas) {
   EXPECT_GE(a.x + a.w, 56);
   EXPECT_LE(a.y, 30);
   EXPECT_GE(a.y + a.h, 42);
+  EXPECT_EQ(over_limit(r),
+            "flashes more than 3 times a second: 10 general flashes in the second from 1.97 s");
   EXPECT_EQ(describe(r),
             "general flashes: 10 flashes (20 transitions) in the second from 1.97 s, "
             "in the area 21x16 at (" +

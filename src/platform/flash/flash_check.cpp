@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace qv::flash {
 namespace {
@@ -358,6 +359,21 @@ std::string describe(const Worst& w) {
                 w.flashes(), w.transitions, w.start_seconds, w.area.w, w.area.h, w.area.x,
                 w.area.y);
   return text;
+}
+
+std::string over_limit(const Report& r) {
+  if (!r.over_limit()) return "";
+  std::string line = "flashes more than " + std::to_string(kMostFlashes) + " times a second:";
+  const char* sep = " ";
+  for (const auto& [kind, w] : {std::pair{"general", &r.general}, std::pair{"red", &r.red}}) {
+    if (!w->over_limit()) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s%g %s flashes in the second from %.2f s", sep, w->flashes(),
+                  kind, w->start_seconds);
+    line += text;
+    sep = ", ";
+  }
+  return line;
 }
 
 std::string describe(const Report& r) {

@@ -140,5 +140,9 @@ class Checker {
 std::string describe(const Worst& w);
 // The report in two lines, one per kind, each ending in a newline.
 std::string describe(const Report& r);
+// For a report over the limit, its worst seconds in one line without a newline: "flashes more
+// than 3 times a second: 13 general flashes in the second from 2.40 s, 5 red flashes in the
+// second from 3.10 s" (each kind that passes the limit). Empty within the limit.
+std::string over_limit(const Report& r);
 
 }  // namespace qv::flash
