@@ -24,7 +24,6 @@ namespace qv::flash {
 namespace {
 
 struct Output {
-  std::string out;  // what it wrote on standard output, when asked to keep it
   std::string err;  // its last line on standard error
   int status = 0;   // its exit status, or -1 when a signal ended it
 };
@@ -35,7 +34,7 @@ std::string last_line(std::string text) {
   return nl == std::string::npos ? text : text.substr(nl + 1);
 }
 
-// Runs a tool with its standard output on a pipe (read by `take`, chunk by chunk), standard
+// Runs a tool with its standard output on a pipe (handed to `take` chunk by chunk), standard
 // input empty and standard error into a temporary file.
 template <class Take>
 Output run_tool(const std::vector<std::string>& args, Take&& take) {
@@ -64,12 +63,11 @@ Output run_tool(const std::vector<std::string>& args, Take&& take) {
     throw FileError("cannot run " + args[0] + ": " + std::strerror(spawned));
   }
   std::vector<char> buffer(1 << 16);
-  bool reading = true;
   for (;;) {
     const ssize_t n = read(pipe_fds[0], buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    if (reading) reading = take(buffer.data(), static_cast<std::size_t>(n));
+    take(buffer.data(), static_cast<std::size_t>(n));
   }
   close(pipe_fds[0]);
   int wstatus = 0;
@@ -112,7 +110,6 @@ Report check_file(const std::string& path, const FileSettings& settings, int* wi
                 "stream=width,height", "-of", "csv=p=0:s=x", input},
                [&size](const char* data, std::size_t n) {
                  if (size.size() < 256) size.append(data, n);
-                 return true;
                });
   int w = 0, h = 0;
   if (probe.status != 0 || std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
@@ -154,7 +151,6 @@ Report check_file(const std::string& path, const FileSettings& settings, int* wi
                    ++frames;
                    frame.clear();
                  }
-                 return true;
                });
   if (decode.status != 0 || frames == 0) throw FileError(cannot_decode(path, decode));
   return checker.report();

@@ -62,7 +62,8 @@ struct Report {
 
 class Checker {
  public:
-  // Throws std::invalid_argument for a size or rate that is not positive.
+  // Throws std::invalid_argument, saying why, for a size that is not 1 to 4096 pixels a side, a
+  // rate that is not above 0 and at most 480 Hz, or a size on screen that is not positive.
   explicit Checker(const Settings& settings);
 
   // The next frame: height rows of width pixels 0x..RRGGBB (the top byte is not looked at),
