@@ -80,6 +80,21 @@ for size in 1026x770 963x723; do
   end_run "$size"
 done
 
+log "--reduce-flashing, and QUORVANE_REDUCE_FLASHING neither 1 nor 0: the same lines, one warning"
+start_with --mode 3 --seed 7 --keys "1 " --reduce-flashing
+wait_window
+wait_still reduced || fail "--reduce-flashing: the picture does not freeze"
+end_run "--reduce-flashing"
+[ "$(differing_pixels "$WORK/seed7.png" "$WORK/reduced.png")" = 0 ] ||
+  fail "--reduce-flashing changed the walk of lines"
+[ ! -s "$WORK/err" ] || fail "--reduce-flashing: stderr has: $(cat "$WORK/err")"
+QUORVANE_REDUCE_FLASHING=maybe start_with --mode 3 --seed 7 --keys "1 "
+wait_window
+wait_still reduced-env || fail "QUORVANE_REDUCE_FLASHING=maybe: the picture does not freeze"
+end_run "QUORVANE_REDUCE_FLASHING=maybe"
+[ "$(cat "$WORK/err")" = "quorvane: QUORVANE_REDUCE_FLASHING='maybe' is neither 1 nor 0: flashing is reduced" ] ||
+  fail "QUORVANE_REDUCE_FLASHING=maybe: stderr is '$(cat "$WORK/err")'"
+
 log "PrtSc: a 640x480 PNG of the picture shown, the title says where, the program notices nothing"
 export XDG_PICTURES_DIR="$WORK/pictures"
 mkdir -p "$XDG_PICTURES_DIR"
