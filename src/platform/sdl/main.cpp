@@ -18,6 +18,7 @@
 #include "platform/core/entry.h"
 #include "platform/core/services.h"
 #include "platform/desktop/options.h"
+#include "platform/record/record_entry.h"
 #include "platform/saver/saver_entry.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quorvane_version.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
     return answer((std::string(qv::kProgramName) + " " + qv::kVersion + "\n").c_str());
   }
   if (options.saver) return qv::saver::run_saver(options);
+  if (!options.record.empty()) return qv::record::run_record(options);
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));
   return qv::run_program(qv::main, show_error_where_no_terminal);
