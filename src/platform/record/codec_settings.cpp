@@ -56,7 +56,7 @@ void set_video_options(const Format& f, AVCodecContext* c, AVDictionary** option
       c->color_trc = AVCOL_TRC_SMPTE170M;
       av_dict_set(options, "preset", "veryfast", 0);
       av_dict_set(options, "tune", "animation", 0);
-      av_dict_set(options, "crf", "16", 0);
+      av_dict_set(options, "crf", "10", 0);
       av_dict_set(options, "profile", "high", 0);
       break;
     case Kind::kWebm:
@@ -71,7 +71,7 @@ void set_video_options(const Format& f, AVCodecContext* c, AVDictionary** option
       av_dict_set(options, "cpu-used", "8", 0);
       av_dict_set(options, "row-mt", "1", 0);
       av_dict_set(options, "tile-columns", "1", 0);
-      av_dict_set(options, "crf", "20", 0);
+      av_dict_set(options, "crf", "12", 0);
       break;
     case Kind::kMkv:
       // Slices fixed, so that the bytes do not depend on the machine's cores; the slices are
