@@ -24,6 +24,8 @@ class OutputFile {
   // The hidden file under its name, replacing a file of that name (`replace`), or else only
   // where no file has it (false when one does: nothing is changed). Throws RecordError.
   bool commit(bool replace = true);
+  // Another name to commit to, beside the first.
+  void retarget(const std::string& path) { path_ = path; }
 
  private:
   std::string path_;
