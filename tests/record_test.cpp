@@ -140,8 +140,8 @@ std::vector<int16_t> decoded_sound(const std::string& file) {
 }
 
 double duration_of(const std::string& file) {
-  const std::vector<uint8_t> out = output_of(
-      "ffprobe -v error -show_entries format=duration -of csv=p=0 " + quoted(file));
+  const std::vector<uint8_t> out =
+      output_of("ffprobe -v error -show_entries format=duration -of csv=p=0 " + quoted(file));
   return std::atof(std::string(out.begin(), out.end()).c_str());
 }
 
@@ -234,12 +234,9 @@ TEST_F(RecordTest, LosslessFramesAreTheRunsPicturesAtEachRefresh) {
     int scale;
   };
   const Case cases[] = {
-      {"a.mkv", {3, 7, "1", 1.5}, 1},
-      {"b.gif", {3, 7, "1", 1.5}, 1},
-      {"c.apng", {3, 7, "1", 1.5}, 1},
-      {"d.gif", {2, 11, "2W", 1}, 1},
-      {"e.apng", {2, 11, "2W", 1}, 2},
-      {"f.mkv", {2, 11, "2W", 1}, 2},
+      {"a.mkv", {3, 7, "1", 1.5}, 1},  {"b.gif", {3, 7, "1", 1.5}, 1},
+      {"c.apng", {3, 7, "1", 1.5}, 1}, {"d.gif", {2, 11, "2W", 1}, 1},
+      {"e.apng", {2, 11, "2W", 1}, 2}, {"f.mkv", {2, 11, "2W", 1}, 2},
       {"g.png", {3, 5, "4", 0.5}, 1},
   };
   for (const Case& c : cases) {
@@ -255,8 +252,8 @@ TEST_F(RecordTest, LosslessFramesAreTheRunsPicturesAtEachRefresh) {
     const std::size_t frames = (refreshes + f.refreshes_per_frame - 1) / f.refreshes_per_frame;
     ASSERT_EQ(video.size(), frames * frame_bytes) << "frames of " << g.width << "x" << g.height;
     for (std::size_t n = 0; n < frames; ++n) {
-      const std::vector<uint8_t> want = as_filed(ref, n * f.refreshes_per_frame, c.scale,
-                                                 g.four_thirds);
+      const std::vector<uint8_t> want =
+          as_filed(ref, n * f.refreshes_per_frame, c.scale, g.four_thirds);
       ASSERT_TRUE(std::equal(want.begin(), want.end(), video.begin() + n * frame_bytes))
           << "frame " << n << " differs from the picture of refresh "
           << n * f.refreshes_per_frame + 1;
@@ -296,7 +293,8 @@ TEST_F(RecordTest, LossyFramesStayWithin40Decibels) {
     // Shown at 4:3 (the container may round the shape to whole display pixels).
     const std::vector<uint8_t> shape = output_of(
         "ffprobe -v error -select_streams v -show_entries stream=sample_aspect_ratio -of "
-        "csv=p=0 " + quoted(path));
+        "csv=p=0 " +
+        quoted(path));
     int num = 0, den = 0;
     ASSERT_EQ(std::sscanf(std::string(shape.begin(), shape.end()).c_str(), "%d:%d", &num, &den), 2);
     EXPECT_NEAR(static_cast<double>(ref.width) * num / den / ref.height, 4.0 / 3.0, 0.003);

@@ -84,9 +84,10 @@ grep -Eq "recording .*shown\.mkv: [0-9.]+ s of 20\.0 s, [0-9]+ frames/s, [0-9]+ 
 rm -f "$WORK/files/"*
 
 log "a quit signal finishes the file at its last whole frame, says how long, status 128+N"
-for sig in INT TERM HUP; do
+for cut in INT:mkv TERM:apng HUP:mp4 INT:gif; do
+  sig=${cut%:*} ext=${cut#*:}
   STATUS=0
-  (cd "$WORK/files" && exec env -u DISPLAY "$BIN" --record cut.mkv --duration 3000 --seed 2 \
+  (cd "$WORK/files" && exec env -u DISPLAY "$BIN" --record "cut.$ext" --duration 3000 --seed 2 \
     --keys 1 </dev/null >"$WORK/out" 2>"$WORK/err") &
   pid=$!
   sleep 1.5
@@ -94,15 +95,17 @@ for sig in INT TERM HUP; do
   wait "$pid" || STATUS=$?
   want=$((128 + $(kill -l "$sig")))
   expect_status "SIG$sig" "$want"
-  secs=$(sed -n 's/^quorvane: recording interrupted: cut\.mkv holds \([0-9.]*\) seconds$/\1/p' \
+  secs=$(sed -n "s/^quorvane: recording interrupted: cut\\.$ext holds \\([0-9.]*\\) seconds\$/\\1/p" \
     "$WORK/err")
   [ -n "$secs" ] || fail "SIG$sig: no line saying how long the file is: $(cat "$WORK/err")"
-  n=$(frames_of "$WORK/files/cut.mkv")
-  python3 -c "import sys; sys.exit(abs(int('$n') - round(float('$secs') * 60)) > 1)" ||
-    fail "SIG$sig: the file holds $n frames, the message says $secs s"
-  ffmpeg -v error -i "$WORK/files/cut.mkv" -f null - 2>"$WORK/decode" &&
-    [ ! -s "$WORK/decode" ] || fail "SIG$sig: the file does not play: $(cat "$WORK/decode")"
-  expect_files "after SIG$sig" "cut.mkv "
+  n=$(frames_of "$WORK/files/cut.$ext")
+  per=1
+  [ "$ext" = gif ] && per=2  # a GIF takes every second refresh
+  python3 -c "import sys; sys.exit(abs(int('$n') - round(float('$secs') * 60 / $per)) > 1)" ||
+    fail "SIG$sig: cut.$ext holds $n frames, the message says $secs s"
+  ffmpeg -v error -i "$WORK/files/cut.$ext" -f null - 2>"$WORK/decode" &&
+    [ ! -s "$WORK/decode" ] || fail "SIG$sig: cut.$ext does not play: $(cat "$WORK/decode")"
+  expect_files "after SIG$sig" "cut.$ext "
   rm -f "$WORK/files/"*
 done
 

@@ -8,6 +8,7 @@
 #include "platform/picture/blocks.h"
 #include "platform/record/codec_settings.h"
 #include "platform/record/encoder.h"
+#include "platform/record/palette64.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -21,21 +22,6 @@ std::string av_message(int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(error, text, sizeof text);
   return text;
-}
-
-// The display's 64 colours as the file's fixed palette (the rgbRGB code: red, green and blue
-// each 0xAA for the high bit and 0x55 for the low), and a colour's number in it.
-uint32_t hardware_rgb(int hw) {
-  auto channel = [hw](int high, int low) {
-    return static_cast<uint32_t>(((hw >> high) & 1) * 0xAA + ((hw >> low) & 1) * 0x55);
-  };
-  return channel(2, 5) << 16 | channel(1, 4) << 8 | channel(0, 3);
-}
-uint8_t hardware_number(uint32_t rgb) {
-  auto level = [rgb](int shift) { return static_cast<int>(((rgb >> shift) & 0xFF) + 0x2A) / 0x55; };
-  const int r = level(16), g = level(8), b = level(0);
-  return static_cast<uint8_t>((r >> 1) << 2 | (g >> 1) << 1 | (b >> 1) | (r & 1) << 5 |
-                              (g & 1) << 4 | (b & 1) << 3);
 }
 
 // BT.601, limited range, rounded: what players assume of a picture of this size.
@@ -204,9 +190,8 @@ class FfmpegSink : public FrameSink {
         for (int i = 0; i < 16; ++i) lut[i] = f.rgb[i] & 0xFFFFFF;
         for (int y = 0; y < h; ++y) {
           const uint8_t* s = numbers + static_cast<std::ptrdiff_t>(y) * pitch;
-          auto* o = reinterpret_cast<uint32_t*>(picture_->data[0] +
-                                                static_cast<std::ptrdiff_t>(y) *
-                                                    picture_->linesize[0]);
+          auto* o = reinterpret_cast<uint32_t*>(picture_->data[0] + static_cast<std::ptrdiff_t>(y) *
+                                                                        picture_->linesize[0]);
           for (int x = 0; x < w; ++x) o[x] = lut[s[x] & 15];
         }
         break;
@@ -338,8 +323,7 @@ class FfmpegSink : public FrameSink {
 }  // namespace
 
 std::unique_ptr<FrameSink> open_encoder(const Format& format, int width, int height, int scale,
-                                        const std::string& path,
-                                        const std::string& display_path) {
+                                        const std::string& path, const std::string& display_path) {
   return std::make_unique<FfmpegSink>(format, width, height, scale, path, display_path);
 }
 

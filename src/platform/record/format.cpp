@@ -16,8 +16,8 @@ constexpr Format kFormats[] = {
     {Kind::kGif, ".gif", "gif", "gif", "", "GIF animation", true, false, 2},
     {Kind::kApng, ".apng", "apng", "apng", "", "animated PNG", true, false, 1},
 };
-constexpr Format kAnimatedPng = {Kind::kApng, ".png", "apng", "apng", "", "animated PNG",
-                                 true, false, 1};
+constexpr Format kAnimatedPng = {Kind::kApng,    ".png", "apng", "apng", "",
+                                 "animated PNG", true,   false,  1};
 constexpr Format kStillPng = {Kind::kPng, ".png", "", "png", "", "PNG picture", true, false, 1};
 
 bool ends_with_folded(const std::string& path, const char* ext) {

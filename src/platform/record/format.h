@@ -24,14 +24,14 @@ enum class Kind {
 
 struct Format {
   Kind kind;
-  const char* extension;     // as the user writes it, with its dot: ".mp4"
-  const char* muxer;         // the container's name for the muxer ("" for none)
-  const char* video_codec;   // the encoder's name
-  const char* audio_codec;   // "" for a file without sound
-  const char* what;          // what the format is, for messages: "H.264 video"
-  bool lossless;             // every pixel as the program drew it
-  bool pixel_shape;          // the file says how wide a pixel is (else stretched to 4:3)
-  int refreshes_per_frame;   // 1: every refresh; 2: every second one
+  const char* extension;    // as the user writes it, with its dot: ".mp4"
+  const char* muxer;        // the container's name for the muxer ("" for none)
+  const char* video_codec;  // the encoder's name
+  const char* audio_codec;  // "" for a file without sound
+  const char* what;         // what the format is, for messages: "H.264 video"
+  bool lossless;            // every pixel as the program drew it
+  bool pixel_shape;         // the file says how wide a pixel is (else stretched to 4:3)
+  int refreshes_per_frame;  // 1: every refresh; 2: every second one
 };
 
 // The format for a file name, by its extension (case does not matter); nullptr when none has
@@ -53,9 +53,9 @@ int64_t refreshes_in(double seconds);
 
 // The picture as the file holds it.
 struct Geometry {
-  int width, height;          // the file's frames
-  int sar_num, sar_den;       // the shape of one of its pixels, width to height
-  bool four_thirds;           // rows stretched to 4:3 (no pixel shape in the file)
+  int width, height;     // the file's frames
+  int sar_num, sar_den;  // the shape of one of its pixels, width to height
+  bool four_thirds;      // rows stretched to 4:3 (no pixel shape in the file)
 };
 // For a picture of width x height enlarged `scale` times (1 to 4).
 Geometry geometry_for(const Format& f, int width, int height, int scale);

@@ -38,8 +38,8 @@ const Format& mp4() {
 
 }  // namespace
 
-LiveRecording::LiveRecording(const std::string& folder, const Frame& shown, unsigned hz,
-                             int width, int height)
+LiveRecording::LiveRecording(const std::string& folder, const Frame& shown, unsigned hz, int width,
+                             int height)
     : origin_(emu::now_ns / emu::kRefresh) {
   const std::time_t now = std::time(nullptr);
   int n = 1;
@@ -49,8 +49,8 @@ LiveRecording::LiveRecording(const std::string& folder, const Frame& shown, unsi
   file_ = std::make_unique<OutputFile>(path_);
   std::vector<std::unique_ptr<FrameSink>> sinks;
   sinks.push_back(open_encoder(mp4(), width, height, 1, file_->temporary(), path_));
-  recorder_ = std::make_unique<Recorder>(std::move(sinks), width, height,
-                                         Recorder::WhenBehind::kSkip);
+  recorder_ =
+      std::make_unique<Recorder>(std::move(sinks), width, height, Recorder::WhenBehind::kSkip);
   if (shown.pixels != nullptr) recorder_->picture(0, shown);
   if (hz != 0) recorder_->tone(0, hz);
 }

@@ -23,8 +23,7 @@ class LiveRecording {
   // Starts recording into `folder` from the current refresh on, showing `shown` (the picture
   // shown now; pixels null: none yet) with the tone at hz. Throws RecordError naming the
   // cause.
-  LiveRecording(const std::string& folder, const Frame& shown, unsigned hz, int width,
-                int height);
+  LiveRecording(const std::string& folder, const Frame& shown, unsigned hz, int width, int height);
   ~LiveRecording();
 
   // The file's name once saved (it may gain -2, -3, ... if another took the name meanwhile).

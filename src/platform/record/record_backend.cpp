@@ -61,9 +61,7 @@ class RecordBackend : public Backend {
   void wait_until(double) override {}
   // While the program only waits for a key, emulated time moves on to the moment, unless keys
   // given at start are still to be typed: they come at once, as a typist's would.
-  double wait_for_event(double moment) override {
-    return fed_ < run_.keys.size() ? now() : moment;
-  }
+  double wait_for_event(double moment) override { return fed_ < run_.keys.size() ? now() : moment; }
 
   void tone(unsigned hz) override { run_.recorder->tone(emu::now_ns, hz); }
 

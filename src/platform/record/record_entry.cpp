@@ -13,6 +13,7 @@
 #include "platform/core/entry.h"
 #include "platform/core/services.h"
 #include "platform/core/shown.h"
+#include "platform/record/apng_sink.h"
 #include "platform/record/encoder.h"
 #include "platform/record/output_file.h"
 #include "platform/record/record_backend.h"
@@ -56,14 +57,17 @@ int run_record(const desktop::Options& options) {
     std::vector<std::unique_ptr<FrameSink>> sinks;
     if (format.kind == Kind::kPng) {
       sinks.push_back(open_still_png(width, height, options.record_scale, file->temporary(), name));
+    } else if (format.kind == Kind::kApng) {
+      sinks.push_back(
+          open_apng(width, height, options.record_scale, refreshes, file->temporary(), name));
     } else {
       sinks.push_back(
           open_encoder(format, width, height, options.record_scale, file->temporary(), name));
     }
     // Beside the encoder, this list is where anything else that looks at the whole recording
     // takes its frames.
-    recorder = std::make_unique<Recorder>(std::move(sinks), width, height,
-                                          Recorder::WhenBehind::kWait);
+    recorder =
+        std::make_unique<Recorder>(std::move(sinks), width, height, Recorder::WhenBehind::kWait);
   } catch (const RecordError& e) {
     return fail(e.what());
   }

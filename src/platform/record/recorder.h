@@ -80,16 +80,16 @@ class Recorder {
   std::vector<int> free_;  // buffers not in use
 
   std::mutex mutex_;
-  std::condition_variable wake_;       // the recorder's thread: something to do
-  std::condition_variable room_;       // the program's thread: a buffer came free
+  std::condition_variable wake_;  // the recorder's thread: something to do
+  std::condition_variable room_;  // the program's thread: a buffer came free
   std::deque<Message> messages_;
   int64_t reached_ = 0;
   bool ending_ = false;
 
   // The recorder's thread alone.
-  int current_ = -1;          // the buffer of the picture shown now; -1: black
-  bool current_new_ = true;   // not yet in a frame
-  int64_t emitted_ = 0;       // frames of refreshes 1 .. emitted_ made
+  int current_ = -1;         // the buffer of the picture shown now; -1: black
+  bool current_new_ = true;  // not yet in a frame
+  int64_t emitted_ = 0;      // frames of refreshes 1 .. emitted_ made
   ToneTrack track_;
   std::vector<int16_t> sound_;
   std::vector<uint8_t> black_;

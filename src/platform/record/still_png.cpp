@@ -1,13 +1,14 @@
 // A recording of no length as one picture (Kind::kPng): the first frame, as a palette PNG in
 // the 16 colours, stretched to 4:3 as an animated PNG's frames are.
 
+#include "platform/record/still_png.h"
+
 #include <cstdio>
 #include <vector>
 
 #include "platform/core/shown.h"
 #include "platform/desktop/screenshot.h"
 #include "platform/picture/blocks.h"
-#include "platform/record/still_png.h"
 
 namespace qv::record {
 namespace {
@@ -52,8 +53,7 @@ class StillPng : public FrameSink {
 
 }  // namespace
 
-std::unique_ptr<FrameSink> open_still_png(int width, int height, int scale,
-                                          const std::string& path,
+std::unique_ptr<FrameSink> open_still_png(int width, int height, int scale, const std::string& path,
                                           const std::string& display_path) {
   return std::make_unique<StillPng>(width, height, scale, path, display_path);
 }

@@ -10,8 +10,7 @@
 
 namespace qv::record {
 
-std::unique_ptr<FrameSink> open_still_png(int width, int height, int scale,
-                                          const std::string& path,
+std::unique_ptr<FrameSink> open_still_png(int width, int height, int scale, const std::string& path,
                                           const std::string& display_path);
 
 }  // namespace qv::record

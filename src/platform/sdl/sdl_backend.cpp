@@ -372,10 +372,9 @@ class SdlBackend : public Backend {
     }
     const std::string folder = desktop::videos_folder();
     try {
-      recording_ = std::make_unique<record::LiveRecording>(folder, last_frame_, hz_,
-                                                           last_width_, last_height_);
-      aids_.set_status(window_, "recording to " + recording_->path() +
-                                    " (Ctrl+Shift+R stops)");
+      recording_ = std::make_unique<record::LiveRecording>(folder, last_frame_, hz_, last_width_,
+                                                           last_height_);
+      aids_.set_status(window_, "recording to " + recording_->path() + " (Ctrl+Shift+R stops)");
     } catch (const record::RecordError& e) {
       std::fprintf(stderr, "quorvane: cannot record: %s\n", e.what());
       aids_.notice(window_, std::string("cannot record: ") + e.what(), now());
@@ -445,11 +444,11 @@ class SdlBackend : public Backend {
   std::string keys_at_start_;
   std::size_t fed_ = 0;  // how many of keys_at_start_ are in the queue already
   Frame last_frame_{};   // the picture last presented; pixels null before the first
-  int last_width_ = 640, last_height_ = 480;  // the picture's size, as opened
-  bool record_asked_ = false;                 // the record key was pressed
+  int last_width_ = 640, last_height_ = 480;          // the picture's size, as opened
+  bool record_asked_ = false;                         // the record key was pressed
   std::unique_ptr<record::LiveRecording> recording_;  // the recording under way, if any
-  std::vector<std::future<std::string>> saving_;  // stopped recordings being finished
-  unsigned hz_ = 0;                  // the tone sounding now
+  std::vector<std::future<std::string>> saving_;      // stopped recordings being finished
+  unsigned hz_ = 0;                                   // the tone sounding now
   sdl::PointerAndTitle aids_{kTitle};
 };
 
