@@ -42,8 +42,8 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
   const std::size_t from = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  put32(out, static_cast<uint32_t>(
-                 crc32(0, out.data() + from, static_cast<uInt>(out.size() - from))));
+  put32(out,
+        static_cast<uint32_t>(crc32(0, out.data() + from, static_cast<uInt>(out.size() - from))));
 }
 
 struct Box {
@@ -289,8 +289,8 @@ class ApngSink : public FrameSink {
     put32(fctl, static_cast<uint32_t>(job.box.y));
     put16(fctl, job.delay_num);
     put16(fctl, job.delay_den);
-    fctl.push_back(0);                    // dispose: leave the frame as it is
-    fctl.push_back(job.first ? 0 : 1);    // blend: the first replaces, the rest go over
+    fctl.push_back(0);                  // dispose: leave the frame as it is
+    fctl.push_back(job.first ? 0 : 1);  // blend: the first replaces, the rest go over
     chunk(out, "fcTL", fctl);
     if (job.first) {
       chunk(out, "IDAT", job.compressed);
