@@ -22,8 +22,10 @@ TEST(BlockScaler, RowsAreRepeatedNeverMixed) {
     int out_w, out_h;
   };
   const Case cases[] = {
-      {"350 to 4:3", 350, 1, true, 640, 480},   {"350 to 4:3, twice", 350, 2, true, 1280, 960},
-      {"480 as it is", 480, 1, false, 640, 480}, {"480 three times", 480, 3, false, 1920, 1440},
+      {"350 to 4:3", 350, 1, true, 640, 480},
+      {"350 to 4:3, twice", 350, 2, true, 1280, 960},
+      {"480 as it is", 480, 1, false, 640, 480},
+      {"480 three times", 480, 3, false, 1920, 1440},
       {"350 kept, four times", 350, 4, false, 2560, 1400},
   };
   for (const Case& c : cases) {

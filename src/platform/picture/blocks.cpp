@@ -4,7 +4,46 @@
 
 #include <cstring>
 
+#include "platform/picture/frame_argb.h"
+
+#ifdef QV_HAVE_SSSE3_PATH
+#include <immintrin.h>
+#endif
+
 namespace qv::picture {
+namespace {
+
+// A row of colour numbers through the 16-entry table: only the low four bits count.
+void row_through(const uint8_t* s, uint8_t* o, int n, const uint8_t* lut) {
+  for (int x = 0; x < n; ++x) o[x] = lut[s[x] & 15];
+}
+
+#ifdef QV_HAVE_SSSE3_PATH
+// The same sixteen at a time: the table is one register, and a byte shuffle looks each up.
+QV_SSSE3 void row_through_ssse3(const uint8_t* s, uint8_t* o, int n, const uint8_t* lut) {
+  const __m128i table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lut));
+  const __m128i low = _mm_set1_epi8(15);
+  int x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_shuffle_epi8(table, v));
+  }
+  row_through(s + x, o + x, n - x, lut);
+}
+#endif
+
+void through(const uint8_t* s, uint8_t* o, int n, const uint8_t* lut) {
+#ifdef QV_HAVE_SSSE3_PATH
+  static const bool fast = has_ssse3();
+  if (fast) {
+    row_through_ssse3(s, o, n, lut);
+    return;
+  }
+#endif
+  row_through(s, o, n, lut);
+}
+
+}  // namespace
 
 void BlockScaler::configure(int sw, int sh, int factor, bool four_thirds) {
   factor_ = factor;
@@ -39,7 +78,7 @@ void BlockScaler::scale(const uint8_t* src, int src_pitch, uint8_t* out, int pit
         if (lut == nullptr) {
           std::memcpy(o, s, static_cast<std::size_t>(ow));
         } else {
-          for (int x = 0; x < ow; ++x) o[x] = lut[s[x] & 15];
+          through(s, o, ow, lut);
         }
       } else {
         for (int x = 0, sx = 0; x < ow; ++sx) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/picture/blocks.h"
+#include "platform/picture/frame_argb.h"
 #include "platform/record/codec_settings.h"
 #include "platform/record/encoder.h"
 #include "platform/record/palette64.h"
@@ -186,6 +187,11 @@ class FfmpegSink : public FrameSink {
         to_yuv420(f, numbers, pitch, w, h);
         break;
       case AV_PIX_FMT_BGR0: {
+        if (blocks_.identity()) {
+          // The fourth byte, which FFV1 leaves out, is the conversion's alpha.
+          picture::frame_to_argb(f, picture_->data[0], picture_->linesize[0]);
+          break;
+        }
         uint32_t lut[16];
         for (int i = 0; i < 16; ++i) lut[i] = f.rgb[i] & 0xFFFFFF;
         for (int y = 0; y < h; ++y) {
