@@ -57,7 +57,8 @@ struct Reference {
 
 Reference reference_of(const Recorded& run) {
   headless::Headless& h = headless::install();
-  const int64_t refreshes = record::refreshes_in(run.seconds);
+  // A recording of no length is one picture: the first refresh's.
+  const int64_t refreshes = std::max<int64_t>(record::refreshes_in(run.seconds), 1);
   Reference ref;
   std::vector<uint8_t> shown;
   std::vector<uint32_t> rgb(16, 0);
@@ -238,6 +239,8 @@ TEST_F(RecordTest, LosslessFramesAreTheRunsPicturesAtEachRefresh) {
       {"c.apng", {3, 7, "1", 1.5}, 1}, {"d.gif", {2, 11, "2W", 1}, 1},
       {"e.apng", {2, 11, "2W", 1}, 2}, {"f.mkv", {2, 11, "2W", 1}, 2},
       {"g.png", {3, 5, "4", 0.5}, 1},
+      {"h.png", {3, 5, "4", 0}, 1},
+      {"i.png", {2, 5, "4", 0}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

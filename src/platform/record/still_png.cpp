@@ -18,7 +18,7 @@ class StillPng : public FrameSink {
   StillPng(int width, int height, int scale, const std::string& path,
            const std::string& display_path)
       : path_(path), display_path_(display_path) {
-    const Geometry g = geometry_for(*format_for(".png", 0), width, height, scale);
+    const Geometry g = geometry_for(*format_for("still.png", 0), width, height, scale);
     blocks_.configure(width, height, scale, g.four_thirds);
     pixels_.resize(static_cast<std::size_t>(blocks_.output_width()) * blocks_.output_height());
   }
