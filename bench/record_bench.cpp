@@ -7,7 +7,7 @@
 //    of it, as .webm within 1/5.
 // The animated PNG is written by our own zlib writer, as FFmpeg's encoder is far slower (the
 // table shows it); its reference is that encoder.
-// Usage: record_bench [SECONDS_HELD (default 5)]. Files go to a folder of their own in TMPDIR.
+// Usage: record_bench [SECONDS_HELD (default 10)]. Files go to a folder of their own in TMPDIR.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -215,7 +215,7 @@ double recorder(const std::string& path, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double held = argc > 1 ? std::atof(argv[1]) : 5;
+  const double held = argc > 1 ? std::atof(argv[1]) : 10;
   const int64_t refreshes = qv::record::refreshes_in(held);
   const fs::path folder = fs::temp_directory_path() / ("qv-record-bench-" + std::to_string(getpid()));
   fs::create_directories(folder);
