@@ -54,7 +54,7 @@ void set_video_options(const Format& f, AVCodecContext* c, AVDictionary** option
       c->colorspace = AVCOL_SPC_SMPTE170M;
       c->color_primaries = AVCOL_PRI_SMPTE170M;
       c->color_trc = AVCOL_TRC_SMPTE170M;
-      av_dict_set(options, "preset", "superfast", 0);
+      av_dict_set(options, "preset", "ultrafast", 0);
       av_dict_set(options, "tune", "animation", 0);
       av_dict_set(options, "crf", "10", 0);
       av_dict_set(options, "profile", "high", 0);
