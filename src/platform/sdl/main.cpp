@@ -16,6 +16,7 @@
 
 #include "platform/console.h"
 #include "platform/core/entry.h"
+#include "platform/core/given_keys.h"
 #include "platform/core/services.h"
 #include "platform/desktop/options.h"
 #include "platform/saver/saver_entry.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
   if (options.version) {
     return answer((std::string(qv::kProgramName) + " " + qv::kVersion + "\n").c_str());
   }
+  qv::given_keys::give(options.keys, options.at);
   if (options.saver) return qv::saver::run_saver(options);
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));

@@ -62,8 +62,7 @@ class SdlBackend : public Backend {
         first_width_(options.window_width),
         first_height_(options.window_height),
         seeded_(options.seeded),
-        seed_(options.seed),
-        keys_at_start_(options.keys) {
+        seed_(options.seed) {
     // Signals are ours to handle (see QuitSignals); SDL's own handlers would turn them into
     // quit events even while no window is open to read them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -121,9 +120,6 @@ class SdlBackend : public Backend {
     }
     SDL_StartTextInput();
     show_picture();
-    // The keys given at start are in the queue before the program first looks, as keys typed
-    // ahead are: the first closes the help window.
-    feed_keys(keyboard());
     return true;
   }
 
@@ -173,8 +169,6 @@ class SdlBackend : public Backend {
         request_whole_present();
       }
       reader_.flush(typed_);
-      // The keys given at start go first, as they were typed first.
-      feed_keys(keys);
       for (Keystroke k : typed_) keys.type(k);
       typed_.clear();
       aids_.tend(window_, last_frame_, now());
@@ -330,13 +324,6 @@ class SdlBackend : public Backend {
     aids_.start(window_, now());
   }
 
-  // Moves keys given at start into the queue as far as it has room, as a typist would wait.
-  void feed_keys(KeyQueue& keys) {
-    while (fed_ < keys_at_start_.size() && keys.size() < KeyQueue::kCapacity) {
-      keys.push(key_char(static_cast<uint8_t>(keys_at_start_[fed_++])));
-    }
-  }
-
   bool video_ = false;
   std::string no_display_;
   SDL_Window* window_ = nullptr;
@@ -356,9 +343,7 @@ class SdlBackend : public Backend {
   int first_height_;
   bool seeded_;
   uint32_t seed_;
-  std::string keys_at_start_;
-  std::size_t fed_ = 0;  // how many of keys_at_start_ are in the queue already
-  Frame last_frame_{};   // the picture last presented; pixels null before the first
+  Frame last_frame_{};  // the picture last presented; pixels null before the first
   sdl::PointerAndTitle aids_{kTitle};
 };
 
