@@ -41,16 +41,6 @@ bool scan_code(std::string_view text, uint8_t* code) {
   return true;
 }
 
-std::string seconds_text(int64_t ns) {
-  std::string text = std::to_string(ns / kNsPerSecond);
-  int64_t fraction = ns % kNsPerSecond;
-  if (fraction == 0) return text;
-  std::string digits = std::to_string(fraction);
-  digits.insert(0, kNsDigits - digits.size(), '0');
-  while (digits.back() == '0') digits.pop_back();
-  return text + "." + digits;
-}
-
 bool due(const Timed& t) {
   return g_opened_ns + t.after_ns <= emu::now_ns;
 }
@@ -95,14 +85,24 @@ bool parse_seconds(std::string_view text, int64_t* ns) {
   return true;
 }
 
-std::string shortest_seconds(int64_t after_ns, int64_t up_to_ns) {
+int64_t shortest_moment(int64_t after_ns, int64_t up_to_ns) {
   for (int64_t unit = kNsPerSecond; unit > 1; unit /= 10) {
     // The first multiple of the unit past after_ns.
     const int64_t below = after_ns >= 0 ? after_ns / unit : -((unit - 1 - after_ns) / unit);
     const int64_t first = (below + 1) * unit;
-    if (first <= up_to_ns) return seconds_text(std::max<int64_t>(first, 0));
+    if (first <= up_to_ns) return std::max<int64_t>(first, 0);
   }
-  return seconds_text(std::max<int64_t>(after_ns + 1, 0));
+  return std::max<int64_t>(after_ns + 1, 0);
+}
+
+std::string seconds_text(int64_t ns) {
+  std::string text = std::to_string(ns / kNsPerSecond);
+  int64_t fraction = ns % kNsPerSecond;
+  if (fraction == 0) return text;
+  std::string digits = std::to_string(fraction);
+  digits.insert(0, kNsDigits - digits.size(), '0');
+  while (digits.back() == '0') digits.pop_back();
+  return text + "." + digits;
 }
 
 bool parse_timed(std::string_view text, Timed* out, std::string* want) {

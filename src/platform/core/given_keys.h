@@ -41,9 +41,12 @@ bool parse_timed(std::string_view text, Timed* out, std::string* want);
 // Reads decimal seconds from 0 to kLatestNs: digits with at most one point, no sign, no
 // exponent. Digits beyond the nanosecond round the moment up to the next nanosecond.
 bool parse_seconds(std::string_view text, int64_t* ns);
-// The moment in (after_ns, up_to_ns] that takes the fewest decimals, as decimal seconds (the
-// earliest of those with as few); after_ns < up_to_ns, up_to_ns >= 0.
-std::string shortest_seconds(int64_t after_ns, int64_t up_to_ns);
+// The moment in (after_ns, up_to_ns] that takes the fewest decimals as seconds (the earliest of
+// those with as few); after_ns < up_to_ns, and up_to_ns >= 0.
+int64_t shortest_moment(int64_t after_ns, int64_t up_to_ns);
+// A moment as decimal seconds, as parse_seconds reads it back: no trailing zeros, no point for
+// whole seconds.
+std::string seconds_text(int64_t ns);
 
 // The run's keys, in place of any given before: `at_start` typed first, then the timed ones in
 // the order of their moments (those of the same moment in the order given).
