@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/key_log.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
 
@@ -14,6 +15,7 @@ RunEnd run_whole(std::unique_ptr<headless::Headless> backend, const RunSettings&
   h.clock_base = settings.seed;
   h.quit_at_ns = settings.quit_at_ns;
   given_keys::give(settings.keys, settings.at);
+  if (settings.log_keys) key_log::start();
   display_answer = settings.answer;
   const TextRun run = with_text_screen("", [] { qv::main(); });
   display_answer = 0;

@@ -20,6 +20,7 @@ struct RunSettings {
   std::string keys;
   std::vector<given_keys::Timed> at;
   int64_t quit_at_ns = -1;  // none
+  bool log_keys = false;    // the key log kept from the start (key_log.h)
 };
 
 struct RunEnd {
