@@ -60,11 +60,11 @@ key_log::Script expect_replayed_exactly(const UserKeys& user, RunSettings settin
 TEST(KeyLog, ARunTypedByAUserIsReplayedExactlyFromItsLog) {
   UserKeys user;
   typed(user, 1.3, "1++++");
-  typed(user, 2.0, " ");            // frozen
-  typed(user, 3.7, "3");            // arcs, from a frozen picture
-  typed(user, 4.1, "t");            // a scatter, seeded from the clock
-  typed(user, 5.0, "`");            // nothing drawn: each frame counts
-  typed(user, 6.2, "a");            // the automatic palette follows the count
+  typed(user, 2.0, " ");                     // frozen
+  typed(user, 3.7, "3");                     // arcs, from a frozen picture
+  typed(user, 4.1, "t");                     // a scatter, seeded from the clock
+  typed(user, 5.0, "`");                     // nothing drawn: each frame counts
+  typed(user, 6.2, "a");                     // the automatic palette follows the count
   user.emplace_back(6.9, key_extended(72));  // cursor up: H
   typed(user, 7.3, "1 ");
   typed(user, 9.0, "\x1b");

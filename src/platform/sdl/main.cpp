@@ -91,6 +91,8 @@ constexpr const char* kUsage =
     "\n"
     "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
     "as a PNG in the pictures folder (XDG_PICTURES_DIR, else the home folder).\n"
+    "F12 saves it too, where the desktop takes PrtSc for itself; Shift+F12 saves\n"
+    "it at 4:3 in square pixels (640x480), for viewers that would squash 640x350.\n"
     "\n"
     "Example: quorvane --mode 3 --seed 7 --keys \"1 \" always freezes on the same\n"
     "picture.\n"

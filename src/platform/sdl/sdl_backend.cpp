@@ -289,6 +289,16 @@ class SdlBackend : public Backend {
           if (e.key.repeat == 0) aids_.save_asked();
           break;
         }
+        // F12 saves the picture too, where the desktop takes PrtSc for itself; Shift+F12 at
+        // 4:3. Neither is a command (F12's code is above any), and no desktop binds them.
+        if (e.key.keysym.sym == SDLK_F12 && (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) == 0) {
+          if (e.key.repeat == 0 && (e.key.keysym.mod & KMOD_SHIFT) != 0) {
+            aids_.save_shaped_asked();
+          } else if (e.key.repeat == 0) {
+            aids_.save_asked();
+          }
+          break;
+        }
         if (reader_.key_down(e.key.keysym, typed_) == sdl::KeyAction::kToggleFullScreen &&
             e.key.repeat == 0) {
           toggle_full_screen();
