@@ -97,6 +97,7 @@ TEST(GivenKeys, SecondsThenKeysOrOneExtendedKeyByItsCode) {
     int64_t after;
     std::vector<Keystroke> keys;
   };
+  given_keys::TimedKeys before{{7, key_char('x')}};
   const Case cases[] = {
       {"5:q", 5 * kSecond, {key_char('q')}},
       {"0.5:1 \x1b", 500 * kMs, {key_char('1'), key_char(' '), key_char(27)}},
@@ -106,11 +107,12 @@ TEST(GivenKeys, SecondsThenKeysOrOneExtendedKeyByItsCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    given_keys::Timed t;
+    given_keys::TimedKeys got = before;
     std::string want;
-    ASSERT_TRUE(given_keys::parse_timed(c.text, &t, &want)) << want;
-    EXPECT_EQ(t.after_ns, c.after);
-    EXPECT_EQ(t.keys, c.keys);
+    ASSERT_TRUE(given_keys::parse_timed(c.text, &got, &want)) << want;
+    given_keys::TimedKeys expected = before;  // added after what was there
+    for (const Keystroke k : c.keys) expected.push_back({c.after, k});
+    EXPECT_EQ(got, expected);
   }
 }
 
@@ -184,12 +186,12 @@ TEST_F(GivenKeysTest, KeysThatFindTheQueueFullWaitForRoom) {
 TEST_F(GivenKeysTest, StillToTypeTellsWhatHasNotGoneInYet) {
   given_keys::give(std::string(17, 'a'), timed({"2:b", "3#72"}));
   open_graphics();
-  const std::vector<given_keys::Timed> left = given_keys::still_to_type();
-  ASSERT_EQ(left.size(), 3u);
-  EXPECT_EQ(left[0].after_ns, 0);
-  EXPECT_EQ(left[0].keys.size(), 2u) << "two of the start's keys wait for room";
-  EXPECT_EQ(left[1].after_ns, 2 * kSecond);
-  EXPECT_EQ(left[2].keys, std::vector<Keystroke>{key_extended(72)});
+  const given_keys::TimedKeys left = given_keys::still_to_type();
+  const given_keys::TimedKeys want = {{0, key_char('a')},  // two of the start's wait for room
+                                      {0, key_char('a')},
+                                      {2 * kSecond, key_char('b')},
+                                      {3 * kSecond, key_extended(72)}};
+  EXPECT_EQ(left, want);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ key_log::Script expect_replayed_exactly(const UserKeys& user, RunSettings settin
   EXPECT_TRUE(again.frame == original.frame) << "the picture";
   EXPECT_EQ(again.presents, original.presents);
   // Moments of a few decimals: a link stays short.
-  for (const given_keys::Timed& t : script.timed) {
+  for (const given_keys::TimedKey& t : script.timed) {
     const std::string text = given_keys::seconds_text(t.after_ns);
     const std::size_t point = text.find('.');
     EXPECT_TRUE(point == std::string::npos || text.size() - point - 1 <= 3) << text;
@@ -73,8 +73,8 @@ TEST(KeyLog, ARunTypedByAUserIsReplayedExactlyFromItsLog) {
     const key_log::Script script = expect_replayed_exactly(user, RunSettings{}, seed);
     EXPECT_EQ(script.at_start, "");
     std::string keys;
-    for (const given_keys::Timed& t : script.timed) {
-      for (const Keystroke k : t.keys) keys += (k & 0xFF) != 0 ? static_cast<char>(k) : '^';
+    for (const given_keys::TimedKey& t : script.timed) {
+      keys += (t.key & 0xFF) != 0 ? static_cast<char>(t.key) : '^';
     }
     EXPECT_EQ(keys, "1++++ 3t`a^1 \x1b") << "every key, in order, the arrow as one keystroke";
   }
@@ -88,9 +88,7 @@ TEST(KeyLog, DroppedKeysAndTheKeyAnEscPushedOutAreNotReplayed) {
   typed(user, 1.1, std::string(20, 'j') + "\x1b", 0);  // at once: in one refresh
   const key_log::Script script = expect_replayed_exactly(user, RunSettings{}, 3);
   std::string keys;
-  for (const given_keys::Timed& t : script.timed) {
-    for (const Keystroke k : t.keys) keys += static_cast<char>(k);
-  }
+  for (const given_keys::TimedKey& t : script.timed) keys += static_cast<char>(t.key);
   EXPECT_EQ(keys, "1" + std::string(14, 'j') + "\x1b");
 }
 
@@ -108,8 +106,7 @@ TEST(KeyLog, KeysGivenInAdvanceAreReplayedWithTheUsersAndThoseToComeKept) {
   const key_log::Script script = expect_replayed_exactly(user, settings, 4);
   EXPECT_EQ(script.at_start, "1");
   ASSERT_FALSE(script.timed.empty());
-  EXPECT_EQ(script.timed.back().after_ns, 30 * kSecond);
-  EXPECT_EQ(script.timed.back().keys, std::vector<Keystroke>{key_char('5')});
+  EXPECT_EQ(script.timed.back(), (given_keys::TimedKey{30 * kSecond, key_char('5')}));
 }
 
 }  // namespace

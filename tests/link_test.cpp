@@ -24,14 +24,12 @@ std::string describe(const LinkRun& r) {
                     " seed=" + (r.seeded ? std::to_string(r.seed) : "clock") + " keys=[" +
                     shown(r.keys) + "]";
   for (std::size_t i = 0; i < r.at.size(); ++i) {
-    const given_keys::Timed& t = r.at[i];
+    const given_keys::TimedKey& t = r.at[i];
     if (i == 0 || r.at[i - 1].after_ns != t.after_ns) {
       out += " " + given_keys::seconds_text(t.after_ns) + "=";
     }
-    for (const Keystroke k : t.keys) {
-      out += (k & 0xFF) != 0 ? shown(std::string(1, static_cast<char>(k)))
-                             : "<" + std::to_string(k >> 8) + ">";
-    }
+    out += (t.key & 0xFF) != 0 ? shown(std::string(1, static_cast<char>(t.key)))
+                               : "<" + std::to_string(t.key >> 8) + ">";
   }
   return out;
 }
@@ -50,7 +48,8 @@ TEST(Link, EachParameterGivesItsPartOfTheRun) {
       {"+ and %20 are spaces, %2B a plus", "keys=1+%20%2B", "mode=0 seed=clock keys=[1  +]"},
       {"Esc and Enter written %XX", "keys=%1B%0d", "mode=0 seed=clock keys=[\\x1b\\x0d]"},
       {"a % without two hex digits is itself", "keys=%25%zz%", "mode=0 seed=clock keys=[%%zz%]"},
-      {"at as often as given, in order", "at=12.5:a&at=5:b", "mode=0 seed=clock keys=[] 12.5=a 5=b"},
+      {"at as often as given, in order", "at=12.5:a&at=5:b",
+       "mode=0 seed=clock keys=[] 12.5=a 5=b"},
       {"an extended key, '#' written %23", "at=3%2372", "mode=0 seed=clock keys=[] 3=<72>"},
       {"the last mode, seed and keys win", "mode=1&mode=3&seed=1&seed=2&keys=a&keys=b",
        "mode=3 seed=2 keys=[b]"},
@@ -74,35 +73,48 @@ TEST(Link, ABadValueGetsALineAndIsLeftOut) {
     const char* kept;
   };
   const Case cases[] = {
-      {"mode=7&seed=7",
-       "quorvane: the link's mode=7 is left out: want ega, vga350, vga480, or 1, 2, 3; the "
-       "display question is asked",
+      {"mode=7&seed=7", "quorvane: the link's mode=7 is left out: ega, vga350, vga480, or 1, 2, 3",
        "mode=0 seed=7 keys=[]"},
       {"seed=x&mode=3",
-       "quorvane: the link's seed=x is left out: want a whole number from 0 to 4294967295; the "
-       "clock seeds the run",
+       "quorvane: the link's seed=x is left out: a whole number from 0 to 4294967295",
        "mode=3 seed=clock keys=[]"},
-      {"seed=-1", "quorvane: the link's seed=-1 is left out: want a whole number from 0 to "
-                  "4294967295; the clock seeds the run", "mode=0 seed=clock keys=[]"},
-      {"seed=4294967296", "quorvane: the link's seed=4294967296 is left out: want a whole number "
-                          "from 0 to 4294967295; the clock seeds the run",
+      {"seed=-1",
+       "quorvane: the link's seed=-1 is left out: a whole number from 0 to "
+       "4294967295",
        "mode=0 seed=clock keys=[]"},
-      {"seed=", "quorvane: the link's seed= is left out: want a whole number from 0 to "
-                "4294967295; the clock seeds the run", "mode=0 seed=clock keys=[]"},
-      {"keys=%C3%A9&at=1:a", "quorvane: the link's keys=\\xc3\\xa9 is left out: no key gives '\\xc3'",
+      {"seed=4294967296",
+       "quorvane: the link's seed=4294967296 is left out: a whole number "
+       "from 0 to 4294967295",
+       "mode=0 seed=clock keys=[]"},
+      {"seed=",
+       "quorvane: the link's seed= is left out: a whole number from 0 to "
+       "4294967295",
+       "mode=0 seed=clock keys=[]"},
+      {"keys=%C3%A9&at=1:a",
+       "quorvane: the link's keys=\\xc3\\xa9 is left out: no key gives '\\xc3'",
        "mode=0 seed=clock keys=[] 1=a"},
-      {"at=5&at=1:a", "quorvane: the link's at=5 is left out: want SECONDS:KEYS or SECONDS#CODE, "
-                      "e.g. 12.5:q", "mode=0 seed=clock keys=[] 1=a"},
-      {"at=-1:q", "quorvane: the link's at=-1:q is left out: want seconds from 0 to 604800 before "
-                  "the ':', e.g. 12.5:q", "mode=0 seed=clock keys=[]"},
-      {"at=nan:q", "quorvane: the link's at=nan:q is left out: want seconds from 0 to 604800 "
-                   "before the ':', e.g. 12.5:q", "mode=0 seed=clock keys=[]"},
-      {"at=1e9:q", "quorvane: the link's at=1e9:q is left out: want seconds from 0 to 604800 "
-                   "before the ':', e.g. 12.5:q", "mode=0 seed=clock keys=[]"},
-      {"at=5:", "quorvane: the link's at=5: is left out: want at least one key after the ':'",
+      {"at=5&at=1:a",
+       "quorvane: the link's at=5 is left out: SECONDS:KEYS or SECONDS#CODE, "
+       "e.g. 12.5:q",
+       "mode=0 seed=clock keys=[] 1=a"},
+      {"at=-1:q",
+       "quorvane: the link's at=-1:q is left out: seconds from 0 to 604800 before "
+       "the ':', e.g. 12.5:q",
        "mode=0 seed=clock keys=[]"},
-      {"at=%1B[2J", "quorvane: the link's at=\\x1b[2J is left out: want SECONDS:KEYS or "
-                    "SECONDS#CODE, e.g. 12.5:q", "mode=0 seed=clock keys=[]"},
+      {"at=nan:q",
+       "quorvane: the link's at=nan:q is left out: seconds from 0 to 604800 "
+       "before the ':', e.g. 12.5:q",
+       "mode=0 seed=clock keys=[]"},
+      {"at=1e9:q",
+       "quorvane: the link's at=1e9:q is left out: seconds from 0 to 604800 "
+       "before the ':', e.g. 12.5:q",
+       "mode=0 seed=clock keys=[]"},
+      {"at=5:", "quorvane: the link's at=5: is left out: at least one key after the ':'",
+       "mode=0 seed=clock keys=[]"},
+      {"at=%1B[2J",
+       "quorvane: the link's at=\\x1b[2J is left out: SECONDS:KEYS or "
+       "SECONDS#CODE, e.g. 12.5:q",
+       "mode=0 seed=clock keys=[]"},
   };
   for (const Case& c : cases) {
     const LinkRun r = read_link(c.query);
@@ -123,12 +135,15 @@ TEST(Link, CopyLinkWritesWhatReadsBackAsTheSameRun) {
   example.seeded = true;
   example.seed = 7;
   example.keys = "1";
-  example.at = {{5'000'000'000, {key_char('q')}}};
+  example.at = {{5'000'000'000, key_char('q')}};
   LinkRun awkward;
   awkward.seeded = true;
   awkward.keys = " +&=#%`?\x1b\r";
-  awkward.at = {{250'000'000, {key_char('a'), key_extended(72), key_char('b'), key_char('c')}},
-                {1'000'000'000, {key_extended(133)}}};
+  awkward.at = {{250'000'000, key_char('a')},
+                {250'000'000, key_extended(72)},
+                {250'000'000, key_char('b')},
+                {250'000'000, key_char('c')},
+                {1'000'000'000, key_extended(133)}};
   const Case cases[] = {
       {"the issue's example", example, "mode=3&seed=7&keys=1&at=5:q"},
       {"keys an address cannot hold as they are, and extended keys between characters", awkward,

@@ -233,15 +233,16 @@ TEST(Options, AtGivesKeysForMoments) {
   };
   const auto moments = [](const Options& o) {
     std::string out;
-    for (const given_keys::Timed& t : o.at) {
-      out += given_keys::seconds_text(t.after_ns) + "=";
-      for (const Keystroke k : t.keys) {
-        out += (k & 0xFF) != 0 ? desktop::shown(std::string(1, static_cast<char>(k)))
-                               : "<" + std::to_string(k >> 8) + ">";
+    for (std::size_t i = 0; i < o.at.size(); ++i) {
+      const given_keys::TimedKey& t = o.at[i];
+      if (i > 0 && o.at[i - 1].after_ns != t.after_ns) out += " ";
+      if (i == 0 || o.at[i - 1].after_ns != t.after_ns) {
+        out += given_keys::seconds_text(t.after_ns) + "=";
       }
-      out += " ";
+      out += (t.key & 0xFF) != 0 ? desktop::shown(std::string(1, static_cast<char>(t.key)))
+                                 : "<" + std::to_string(t.key >> 8) + ">";
     }
-    return out;
+    return out.empty() ? out : out + " ";
   };
   const Case cases[] = {
       {"none", {}, ""},

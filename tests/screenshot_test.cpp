@@ -90,8 +90,7 @@ ReadPng read_png(std::FILE* f) {
   png_infop info = png_create_info_struct(png);
   png_init_io(png, f);
   png_read_info(png, info);
-  png_get_IHDR(png, info, &r.width, &r.height, &r.depth, &r.colour_type, nullptr, nullptr,
-               nullptr);
+  png_get_IHDR(png, info, &r.width, &r.height, &r.depth, &r.colour_type, nullptr, nullptr, nullptr);
   png_colorp palette = nullptr;
   png_get_PLTE(png, info, &palette, &r.palette_size);
   for (int i = 0; i < r.palette_size; ++i) {

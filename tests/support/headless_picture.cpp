@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
   frame.height = h.opened_height;
   for (int i = 0; i < 16; ++i) frame.rgb[i] = h.last_rgb[i];
   std::vector<uint8_t> rows;
-  const bool ok = write(frame, argv[2]) &&
-                  (std::string(argv[3]) == "-" ||
-                   write(qv::desktop::at_four_by_three(frame, &rows), argv[3]));
+  const bool ok =
+      write(frame, argv[2]) &&
+      (std::string(argv[3]) == "-" || write(qv::desktop::at_four_by_three(frame, &rows), argv[3]));
   return ok ? 0 : 1;
 }

@@ -24,13 +24,11 @@ RunEnd run_whole(std::unique_ptr<headless::Headless> backend, const RunSettings&
                 headless::now_ns(), h.frames_presented};
 }
 
-std::vector<given_keys::Timed> timed(const std::vector<std::string>& values) {
-  std::vector<given_keys::Timed> out;
+given_keys::TimedKeys timed(const std::vector<std::string>& values) {
+  given_keys::TimedKeys out;
   for (const std::string& v : values) {
-    given_keys::Timed t;
     std::string want;
-    EXPECT_TRUE(given_keys::parse_timed(v, &t, &want)) << v << ": " << want;
-    out.push_back(t);
+    EXPECT_TRUE(given_keys::parse_timed(v, &out, &want)) << v << ": " << want;
   }
   return out;
 }

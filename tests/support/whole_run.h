@@ -18,7 +18,7 @@ struct RunSettings {
   int16_t answer = 3;  // the display question's answer
   long seed = 7;       // the clock's start
   std::string keys;
-  std::vector<given_keys::Timed> at;
+  given_keys::TimedKeys at;
   int64_t quit_at_ns = -1;  // none
   bool log_keys = false;    // the key log kept from the start (key_log.h)
 };
@@ -34,6 +34,6 @@ struct RunEnd {
 RunEnd run_whole(std::unique_ptr<headless::Headless> backend, const RunSettings& settings);
 
 // Timed keys from "SECONDS:KEYS" or "SECONDS#CODE" as the command line gives them.
-std::vector<given_keys::Timed> timed(const std::vector<std::string>& values);
+given_keys::TimedKeys timed(const std::vector<std::string>& values);
 
 }  // namespace qv::test

@@ -4,7 +4,7 @@
 #include "platform/core/given_keys.h"
 
 #include <algorithm>
-#include <deque>
+#include <cstdio>
 
 #include "platform/core/emulated_time.h"
 #include "platform/core/shown.h"
@@ -15,16 +15,11 @@ namespace {
 constexpr int64_t kNsPerSecond = 1'000'000'000;
 constexpr int kNsDigits = 9;
 
-// A key of the line waiting to go in, with the moment it was given for.
-struct Waiting {
-  int64_t after_ns;
-  Keystroke key;
-};
-
 std::vector<Keystroke> g_at_start;
-std::vector<Timed> g_timed;  // by moment
-std::size_t g_next = 0;      // the first of g_timed not yet due
-std::deque<Waiting> g_line;  // due, waiting for room in the queue
+TimedKeys g_timed;       // by moment
+std::size_t g_next = 0;  // the first of g_timed not yet due
+TimedKeys g_line;        // due, from g_line_next on waiting for room in the queue
+std::size_t g_line_next = 0;
 bool g_opened = false;
 int64_t g_opened_ns = 0;
 
@@ -41,7 +36,7 @@ bool scan_code(std::string_view text, uint8_t* code) {
   return true;
 }
 
-bool due(const Timed& t) {
+bool due(const TimedKey& t) {
   return g_opened_ns + t.after_ns <= emu::now_ns;
 }
 
@@ -96,27 +91,26 @@ int64_t shortest_moment(int64_t after_ns, int64_t up_to_ns) {
 }
 
 std::string seconds_text(int64_t ns) {
-  std::string text = std::to_string(ns / kNsPerSecond);
-  int64_t fraction = ns % kNsPerSecond;
-  if (fraction == 0) return text;
-  std::string digits = std::to_string(fraction);
-  digits.insert(0, kNsDigits - digits.size(), '0');
-  while (digits.back() == '0') digits.pop_back();
-  return text + "." + digits;
+  char text[32];
+  int n = std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(ns / kNsPerSecond),
+                        static_cast<long long>(ns % kNsPerSecond));
+  while (text[n - 1] == '0') --n;
+  if (text[n - 1] == '.') --n;
+  return std::string(text, static_cast<std::size_t>(n));
 }
 
-bool parse_timed(std::string_view text, Timed* out, std::string* want) {
+bool parse_timed(std::string_view text, TimedKeys* out, std::string* want) {
   const std::size_t mark = text.find_first_of(":#");
+  int64_t after = 0;
   if (mark == std::string_view::npos) {
     *want = "SECONDS:KEYS or SECONDS#CODE, e.g. 12.5:q";
     return false;
   }
-  Timed t;
-  if (!parse_seconds(text.substr(0, mark), &t.after_ns)) {
-    *want = "seconds from 0 to " + std::to_string(kLatestNs / kNsPerSecond) + " before the '" +
-            text[mark] + "', e.g. 12.5:q";
+  if (!parse_seconds(text.substr(0, mark), &after)) {
+    *want = std::string("seconds from 0 to 604800 before the '") + text[mark] + "', e.g. 12.5:q";
     return false;
   }
+  static_assert(kLatestNs / kNsPerSecond == 604800, "the latest moment as the message says it");
   const std::string_view rest = text.substr(mark + 1);
   if (text[mark] == '#') {
     uint8_t code = 0;
@@ -124,50 +118,55 @@ bool parse_timed(std::string_view text, Timed* out, std::string* want) {
       *want = "a key's scan code from 1 to 255 after the '#'";
       return false;
     }
-    t.keys.push_back(key_extended(code));
-  } else {
-    if (rest.empty()) {
-      *want = "at least one key after the ':'";
+    out->push_back(TimedKey{after, key_extended(code)});
+    return true;
+  }
+  if (rest.empty()) {
+    *want = "at least one key after the ':'";
+    return false;
+  }
+  for (const char c : rest) {
+    if (!typable(static_cast<unsigned char>(c))) {
+      *want = "no key gives '" + shown(std::string_view(&c, 1)) + "'";
       return false;
     }
-    for (const char c : rest) {
-      if (!typable(static_cast<unsigned char>(c))) {
-        *want = "no key gives '" + shown(std::string(1, c)) + "'";
-        return false;
-      }
-      t.keys.push_back(key_char(static_cast<uint8_t>(c)));
-    }
   }
-  *out = std::move(t);
+  for (const char c : rest) out->push_back(TimedKey{after, key_char(static_cast<uint8_t>(c))});
   return true;
 }
 
-void give(std::string_view at_start, std::vector<Timed> timed) {
+void give(std::string_view at_start, TimedKeys timed) {
   reset();
   for (const char c : at_start) g_at_start.push_back(key_char(static_cast<uint8_t>(c)));
-  std::stable_sort(timed.begin(), timed.end(),
-                   [](const Timed& a, const Timed& b) { return a.after_ns < b.after_ns; });
-  g_timed = std::move(timed);
+  // By moment, those of one moment in the order given: each after those not later than it (at
+  // the end, for keys given in order, as a link gives them).
+  for (const TimedKey& t : timed) {
+    const auto place = std::upper_bound(
+        g_timed.begin(), g_timed.end(), t.after_ns,
+        [](int64_t after, const TimedKey& other) { return after < other.after_ns; });
+    g_timed.insert(place, t);
+  }
 }
 
 void picture_opened() {
   if (g_opened) return;
   g_opened = true;
   g_opened_ns = emu::now_ns;
-  for (const Keystroke k : g_at_start) g_line.push_back(Waiting{0, k});
+  for (const Keystroke k : g_at_start) g_line.push_back(TimedKey{0, k});
   g_at_start.clear();
   feed();
 }
 
 void feed() {
   if (!g_opened) return;
-  for (; g_next < g_timed.size() && due(g_timed[g_next]); ++g_next) {
-    for (const Keystroke k : g_timed[g_next].keys) {
-      g_line.push_back(Waiting{g_timed[g_next].after_ns, k});
-    }
-  }
+  for (; g_next < g_timed.size() && due(g_timed[g_next]); ++g_next)
+    g_line.push_back(g_timed[g_next]);
   KeyQueue& queue = keyboard();
-  while (!g_line.empty() && queue.push(g_line.front().key)) g_line.pop_front();
+  while (g_line_next < g_line.size() && queue.push(g_line[g_line_next].key)) ++g_line_next;
+  if (g_line_next == g_line.size()) {
+    g_line.clear();
+    g_line_next = 0;
+  }
 }
 
 int64_t next_due_ns() {
@@ -179,13 +178,10 @@ int64_t opened_ns() {
   return g_opened_ns;
 }
 
-std::vector<Timed> still_to_type() {
-  std::vector<Timed> left;
-  for (const Waiting& w : g_line) {
-    if (left.empty() || left.back().after_ns != w.after_ns) left.push_back(Timed{w.after_ns, {}});
-    left.back().keys.push_back(w.key);
-  }
-  if (!g_at_start.empty()) left.insert(left.begin(), Timed{0, g_at_start});
+TimedKeys still_to_type() {
+  TimedKeys left;
+  for (const Keystroke k : g_at_start) left.push_back(TimedKey{0, k});
+  left.insert(left.end(), g_line.begin() + static_cast<std::ptrdiff_t>(g_line_next), g_line.end());
   left.insert(left.end(), g_timed.begin() + static_cast<std::ptrdiff_t>(g_next), g_timed.end());
   return left;
 }
@@ -195,6 +191,7 @@ void reset() {
   g_timed.clear();
   g_next = 0;
   g_line.clear();
+  g_line_next = 0;
   g_opened = false;
   g_opened_ns = 0;
 }

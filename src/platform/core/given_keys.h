@@ -23,20 +23,22 @@ namespace qv::given_keys {
 // The latest moment a key can be given for: a week, beyond any run that is watched or recorded.
 constexpr int64_t kLatestNs = int64_t{7} * 24 * 3600 * 1'000'000'000;
 
-// Keys typed at one moment, `after_ns` emulated nanoseconds after the picture opened.
-struct Timed {
-  int64_t after_ns = 0;
-  std::vector<Keystroke> keys;
+// A key typed at a moment, `after_ns` emulated nanoseconds after the picture opened.
+struct TimedKey {
+  int64_t after_ns;
+  Keystroke key;
+  bool operator==(const TimedKey&) const = default;
 };
+using TimedKeys = std::vector<TimedKey>;
 
 // Whether some key gives this character as a keystroke: printable ASCII, Ctrl+A..Z (1..26,
 // among them Backspace 8, Tab 9 and Enter 13) and Esc (27).
 bool typable(unsigned char ch);
 
 // Reads SECONDS:KEYS, the keys being characters that keys give, or SECONDS#CODE, one extended
-// key (an arrow, a function key) by its scan code, 1 to 255. On failure says in `want` what is
-// wanted instead.
-bool parse_timed(std::string_view text, Timed* out, std::string* want);
+// key (an arrow, a function key) by its scan code, 1 to 255, and adds its keys to `out`. On
+// failure adds nothing and says in `want` what is wanted instead.
+bool parse_timed(std::string_view text, TimedKeys* out, std::string* want);
 
 // Reads decimal seconds from 0 to kLatestNs: digits with at most one point, no sign, no
 // exponent. Digits beyond the nanosecond round the moment up to the next nanosecond.
@@ -50,7 +52,7 @@ std::string seconds_text(int64_t ns);
 
 // The run's keys, in place of any given before: `at_start` typed first, then the timed ones in
 // the order of their moments (those of the same moment in the order given).
-void give(std::string_view at_start, std::vector<Timed> timed);
+void give(std::string_view at_start, TimedKeys timed);
 
 // The picture has opened: moments count from now, and the keys due at once go into the queue.
 // Only the first opening counts.
@@ -61,8 +63,9 @@ void feed();
 int64_t next_due_ns();
 // The emulated moment the picture opened; 0 before it has.
 int64_t opened_ns();
-// The keys not yet in the queue, each with the moment it was given for (after the opening).
-std::vector<Timed> still_to_type();
+// The keys not yet in the queue, in order, each with the moment it was given for (after the
+// opening; those of the start at 0).
+TimedKeys still_to_type();
 
 // Nothing given (platform_reset).
 void reset();

@@ -32,32 +32,26 @@ const std::vector<Entry>& entries() {
 Script replay() {
   Script script;
   const int64_t opened = given_keys::opened_ns();
-  std::size_t i = 0;
-  for (; i < g_entries.size() && g_entries[i].at_opening; ++i) {
-    const uint8_t ch = static_cast<uint8_t>(g_entries[i].key & 0xFF);
-    if (ch == 0 || !script.timed.empty()) {
-      if (script.timed.empty()) script.timed.push_back(given_keys::Timed{0, {}});
-      script.timed.back().keys.push_back(g_entries[i].key);
-    } else {
-      script.at_start += static_cast<char>(ch);
-    }
-  }
+  bool starting = true;  // among the characters that went in at the opening
   int64_t last = 0;
-  for (; i < g_entries.size(); ++i) {
-    const Entry& e = g_entries[i];
+  for (const Entry& e : g_entries) {
+    const auto ch = static_cast<char>(e.key & 0xFF);
+    if (e.at_opening && starting && ch != 0) {
+      script.at_start += ch;
+      continue;
+    }
+    starting = false;
     // A key of a refresh is never given for the opening itself, which would type it sooner.
     const int64_t after = std::max<int64_t>(e.after_ns - opened, 0);
     const int64_t up_to = e.up_to_ns - opened;
-    const int64_t at = up_to > after ? given_keys::shortest_moment(after, up_to) : 0;
-    if (script.timed.empty() || script.timed.back().after_ns != at) {
-      script.timed.push_back(given_keys::Timed{at, {}});
-    }
-    script.timed.back().keys.push_back(e.key);
+    const int64_t at =
+        e.at_opening || up_to <= after ? 0 : given_keys::shortest_moment(after, up_to);
+    script.timed.push_back(given_keys::TimedKey{at, e.key});
     last = std::max(last, at);
   }
-  for (given_keys::Timed& t : given_keys::still_to_type()) {
+  for (given_keys::TimedKey t : given_keys::still_to_type()) {
     t.after_ns = std::max(t.after_ns, last);
-    script.timed.push_back(std::move(t));
+    script.timed.push_back(t);
   }
   return script;
 }

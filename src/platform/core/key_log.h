@@ -30,12 +30,11 @@ void start();
 const std::vector<Entry>& entries();
 // The keys that replay this run up to now, as keys given in advance: those that went in at the
 // opening, as far as they are characters, to be typed at start; then each key at the moment
-// with the fewest decimals that puts it in at the same refresh, keys of one moment together;
-// then the keys given in advance that have not gone in yet, at their own moments (and none
-// before those already typed).
+// with the fewest decimals that puts it in at the same refresh; then the keys given in advance
+// that have not gone in yet, at their own moments (and none before those already typed).
 struct Script {
   std::string at_start;
-  std::vector<given_keys::Timed> timed;
+  given_keys::TimedKeys timed;
 };
 Script replay();
 

@@ -106,10 +106,7 @@ bool check_keys(std::string_view value, Options* out, std::string* want) {
 }
 
 bool check_at(std::string_view value, Options* out, std::string* want) {
-  given_keys::Timed t;
-  if (!given_keys::parse_timed(value, &t, want)) return false;
-  out->at.push_back(std::move(t));
-  return true;
+  return given_keys::parse_timed(value, &out->at, want);
 }
 
 bool check_root(std::string_view, Options* out, std::string*) {

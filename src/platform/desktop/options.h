@@ -31,7 +31,7 @@ struct Options {
   // Keystrokes typed at start, one character each.
   std::string keys;
   // Keystrokes typed at emulated moments after the picture opened (--at), in the order given.
-  std::vector<given_keys::Timed> at;
+  given_keys::TimedKeys at;
 
   // Screensaver mode (--root or --window-id): the picture drawn into a window it is given.
   bool saver = false;

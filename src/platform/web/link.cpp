@@ -3,6 +3,7 @@
 #include "platform/web/link.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "platform/core/shown.h"
 
@@ -35,48 +36,48 @@ std::string decoded(std::string_view text) {
   return out;
 }
 
-// Written as an address holds it: letters, digits and a few marks as they are, every other byte
-// as %XX ('+', '&', '=' and '#' among them, which would end or change the value).
-std::string encoded(std::string_view text) {
+// `text` written as an address holds it, after `out`: letters, digits and a few marks as they
+// are, every other byte as %XX ('+', '&', '=' and '#' among them, which would end or change the
+// value).
+void append_encoded(std::string* out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                       (byte >= '0' && byte <= '9') || std::string_view("-._~:!*()/?@,").find(c) !=
-                                                           std::string_view::npos;
+                       (byte >= '0' && byte <= '9') ||
+                       std::string_view("-._~:!*()/?@,").find(c) != std::string_view::npos;
     if (plain) {
-      out += c;
+      *out += c;
     } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
+      const char escaped[3] = {'%', kHex[byte >> 4], kHex[byte & 15]};
+      out->append(escaped, 3);
     }
   }
-  return out;
 }
 
-void complain(LinkRun* run, std::string_view name, std::string_view value, const std::string& want) {
-  run->complaints.push_back("quorvane: the link's " + std::string(name) + "=" +
-                            shown(value) + " is left out: " + want);
+void complain(LinkRun* run, std::string_view name, std::string_view value,
+              const std::string& want) {
+  run->complaints.push_back("quorvane: the link's " + std::string(name) + "=" + shown(value) +
+                            " is left out: " + want);
 }
 
 void read_value(LinkRun* run, std::string_view name, const std::string& value) {
   if (name == "mode") {
     static constexpr std::string_view kNames[] = {"ega", "vga350", "vga480"};
+    static constexpr std::string_view kNumbers[] = {"1", "2", "3"};
     for (int i = 0; i < 3; ++i) {
-      if (value == kNames[i] || value == std::to_string(i + 1)) {
+      if (value == kNames[i] || value == kNumbers[i]) {
         run->mode = i + 1;
         return;
       }
     }
-    complain(run, name, value, "want ega, vga350, vga480, or 1, 2, 3; the display question is asked");
+    complain(run, name, value, "ega, vga350, vga480, or 1, 2, 3");
   } else if (name == "seed") {
     uint32_t seed = 0;
     const char* end = value.data() + value.size();
     const auto [stop, error] = std::from_chars(value.data(), end, seed);
     if (value.empty() || error != std::errc{} || stop != end) {
-      complain(run, name, value, "want a whole number from 0 to 4294967295; the clock seeds the run");
+      complain(run, name, value, "a whole number from 0 to 4294967295");
       return;
     }
     run->seeded = true;
@@ -90,13 +91,8 @@ void read_value(LinkRun* run, std::string_view name, const std::string& value) {
     }
     run->keys = value;
   } else if (name == "at") {
-    given_keys::Timed t;
     std::string want;
-    if (!given_keys::parse_timed(value, &t, &want)) {
-      complain(run, name, value, "want " + want);
-      return;
-    }
-    run->at.push_back(std::move(t));
+    if (!given_keys::parse_timed(value, &run->at, &want)) complain(run, name, value, want);
   }
 }
 
@@ -110,10 +106,10 @@ LinkRun read_link(std::string_view query) {
     const std::string_view part = query.substr(0, amp);
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     if (part.empty()) continue;
+    // The run's names are plain words, never written %XX.
     const std::size_t eq = part.find('=');
-    const std::string name = decoded(part.substr(0, eq));
-    const std::string value = eq == std::string_view::npos ? "" : decoded(part.substr(eq + 1));
-    read_value(&run, name, value);
+    read_value(&run, part.substr(0, eq),
+               eq == std::string_view::npos ? std::string() : decoded(part.substr(eq + 1)));
   }
   return run;
 }
@@ -124,25 +120,33 @@ std::string write_link(const LinkRun& run) {
     if (!out.empty()) out += '&';
     out += name;
     out += '=';
-    out += encoded(value);
+    append_encoded(&out, value);
   };
-  if (run.mode != 0) add("mode", std::to_string(run.mode));
-  if (run.seeded) add("seed", std::to_string(run.seed));
+  char number[16];
+  if (run.mode != 0) {
+    std::snprintf(number, sizeof number, "%d", run.mode);
+    add("mode", number);
+  }
+  if (run.seeded) {
+    std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(run.seed));
+    add("seed", number);
+  }
   if (!run.keys.empty()) add("keys", run.keys);
-  for (const given_keys::Timed& t : run.at) {
-    const std::string moment = given_keys::seconds_text(t.after_ns);
-    std::string chars;
-    for (const Keystroke k : t.keys) {
-      const auto ch = static_cast<char>(k & 0xFF);
-      if (ch != 0) {
-        chars += ch;
-        continue;
-      }
-      if (!chars.empty()) add("at", moment + ":" + chars);
-      chars.clear();
-      add("at", moment + "#" + std::to_string(k >> 8));
+  // The characters of one moment in one value; an extended key in one of its own.
+  for (std::size_t i = 0; i < run.at.size();) {
+    const int64_t moment = run.at[i].after_ns;
+    std::string value = given_keys::seconds_text(moment);
+    if ((run.at[i].key & 0xFF) == 0) {
+      std::snprintf(number, sizeof number, "#%d", run.at[i].key >> 8);
+      add("at", value + number);
+      ++i;
+      continue;
     }
-    if (!chars.empty()) add("at", moment + ":" + chars);
+    value += ':';
+    for (; i < run.at.size() && run.at[i].after_ns == moment && (run.at[i].key & 0xFF) != 0; ++i) {
+      value += static_cast<char>(run.at[i].key & 0xFF);
+    }
+    add("at", value);
   }
   return out;
 }

@@ -20,7 +20,7 @@ struct LinkRun {
   bool seeded = false;
   uint32_t seed = 0;
   std::string keys;
-  std::vector<given_keys::Timed> at;
+  given_keys::TimedKeys at;
   // One line for each value left out, saying what it should have been.
   std::vector<std::string> complaints;
 };
