@@ -8,7 +8,7 @@
 #   bash same_pictures_test.sh PATH-TO-QUORVANE PATH-TO-HEADLESS_PICTURE
 source "$(dirname "$0")/lib.sh"
 HEADLESS=${2:?usage: same_pictures_test.sh PATH-TO-QUORVANE PATH-TO-HEADLESS_PICTURE}
-skip_unless_tools compare identify xprop
+skip_unless_tools compare identify
 start_xvfb
 export XDG_PICTURES_DIR="$WORK/pictures"
 mkdir -p "$XDG_PICTURES_DIR"

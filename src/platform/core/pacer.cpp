@@ -102,9 +102,12 @@ void wait_for_key(Backend& b, int64_t emu_now) {
     }
     b.pump(keyboard());
     if (b.take_quit_request()) throw QuitRequest{};
-    // A backend whose event is due no sooner than it says (the headless one, whose clock is
-    // emulated time) is left to its next refresh for it, as when it had no key for now.
-    if (!keyboard().empty() || woke <= last_woke) return;
+    if (!keyboard().empty()) return;
+    // Nothing for the program. A backend that wakes at the same moment again (the headless one:
+    // its clock is emulated time, and its scripted key is due a little later in it) is left
+    // where it caught up, to take the key at a later refresh; any other sleeps on, emulated time
+    // back where the wait began.
+    if (woke <= last_woke) return;
     last_woke = woke;
     emu::now_ns = emu_now;
     emu::next_refresh = emu_now + emu::kRefresh;
