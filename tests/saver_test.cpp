@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/emulated_time.h"
+#include "platform/core/given_keys.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
+#include "support/whole_run.h"
 
 namespace qv::test {
 namespace {
@@ -168,6 +171,21 @@ TEST_F(SaverTest, KeysTypedAtStartAreCommandsButTheHelpAndEscAreLeftOut) {
   run_until(run, settings, kSecond);
   EXPECT_EQ(run.s.dmode, 2) << "2 chose circles after ? and Esc were passed over";
   EXPECT_GT(lit_pixels(), 5000) << "the walk goes on: no help window holds it";
+}
+
+// Keys given for moments reach the screensaver as the window's do, with the same two left out.
+TEST_F(SaverTest, KeysGivenForMomentsAreCommandsTooButTheHelpAndEsc) {
+  given_keys::give("?", timed({"0.5:\x1b", "1:4"}));
+  open_graphics();
+  SaverSettings settings;
+  settings.clear_every = 0;
+  settings.draw_mode = 1;
+  SaverRun run;
+  saver_start(run, settings);
+  run_until(run, settings, kSecond - emu::kRefresh);
+  EXPECT_EQ(run.s.dmode, 1) << "not before its moment";
+  run_until(run, settings, kSecond + 2 * emu::kRefresh);
+  EXPECT_EQ(run.s.dmode, 4) << "4 chose filled circles at 1 s";
 }
 
 }  // namespace
