@@ -462,6 +462,48 @@ TEST(Options, BadRecordingOptionsGetOneLine) {
   }
 }
 
+// A window id as the daemon, xwininfo and users write it: hex after 0x (or 0X), else decimal,
+// a leading zero included (never octal: 010 is ten, and 08 is eight), on the command line and
+// in the daemon's variable alike.
+TEST(Options, AWindowIdIsHexAfter0xElseDecimal) {
+  struct Case {
+    const char* text;
+    unsigned long id;  // 0: no window id
+  };
+  const Case cases[] = {
+      {"0x4a00007", 0x4a00007},
+      {"0XA1", 0xa1},
+      {"0x0010", 0x10},
+      {"4194312", 4194312},
+      {"010", 10},
+      {"08", 8},
+      {"0400008", 400008},
+      {"00000019", 19},
+      {"0536870911", 536870911},
+      {"0536870912", 0},
+      {"0x1fffffff", 0x1fffffff},
+      {"00x10", 0},
+      {"0b101", 0},
+      {"x10", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.text + "'");
+    unsigned long id = 77;
+    EXPECT_EQ(desktop::parse_window_id(c.text, &id) ? id : 0, c.id);
+
+    Options o;
+    const ParseResult r = parse({"--window-id", c.text}, &o);
+    EXPECT_EQ(r.ok ? o.window_id : 0, c.id) << "from --window-id: " << r.error;
+
+    if (c.text[0] == '\0') continue;  // an empty variable is the root window
+    std::string why;
+    id = 77;
+    EXPECT_EQ(desktop::saver_window_from_env(c.text, &id, &why) ? id : 0, c.id)
+        << "from XSCREENSAVER_WINDOW";
+  }
+}
+
 // The daemon's XSCREENSAVER_WINDOW: the window to draw in, none (the root window), or no id.
 TEST(Options, TheDaemonsWindowFromItsEnvironment) {
   unsigned long id = 99;

@@ -1,144 +1,272 @@
-// The picture kept as a file: a 16-colour palette PNG of the picture's own pixels with the
-// pixels' shape in pHYs, and, for viewers that ignore pHYs, the same picture at 4:3 in square
-// pixels with each colour exact.
+// The picture kept as a file: its colours as the window shows them, the names of further
+// pictures taken in the same second, and nothing left behind when the write fails part-way.
 
 #include "platform/desktop/screenshot.h"
 
 #include <png.h>
+#include <sys/resource.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/picture/frame_argb.h"
 #include "support/fixture.h"
 
 namespace qv::test {
 namespace {
 
-// A frame whose every row differs from the others: row y has colour (y % 15) + 1 in column
-// y % 640 and 0 elsewhere, through a palette of 16 unlike colours.
-struct TestFrame {
+namespace fs = std::filesystem;
+
+// A folder of its own for each test, removed with everything in it at the end.
+class PictureFolder {
+ public:
+  PictureFolder() {
+    std::string pattern = (fs::temp_directory_path() / "quorvane-pictures.XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~PictureFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  // The names of the files in it, in order.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  std::string path_;
+};
+
+// The local time zone as UTC while a test names files by the clock.
+class UtcZone {
+ public:
+  UtcZone() {
+    if (const char* tz = std::getenv("TZ")) {
+      saved_ = tz;
+      had_ = true;
+    }
+    setenv("TZ", "UTC0", 1);
+    tzset();
+  }
+  ~UtcZone() {
+    if (had_) {
+      setenv("TZ", saved_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
+
+// 2001-09-09 01:46:40 UTC.
+constexpr std::time_t kWhen = 1'000'000'000;
+const std::string kStamp = "quorvane-20010909-014640";
+
+// A frame of colour numbers with the default palette's colours.
+struct OwnFrame {
   std::vector<uint8_t> pixels;
   Frame frame{};
-  TestFrame(int width, int height) : pixels(static_cast<std::size_t>(width) * height, 0) {
-    for (int y = 0; y < height; ++y) {
-      pixels[static_cast<std::size_t>(y) * width + y % width] = static_cast<uint8_t>(y % 15 + 1);
-    }
+  OwnFrame(int w, int h, uint8_t fill) : pixels(static_cast<std::size_t>(w) * h, fill) {
     frame.pixels = pixels.data();
-    frame.width = width;
-    frame.height = height;
-    for (int i = 0; i < 16; ++i) frame.rgb[i] = 0x010203u * static_cast<uint32_t>(i * 16 + 1);
+    frame.width = w;
+    frame.height = h;
+    for (int i = 0; i < 16; ++i) frame.rgb[i] = 0x111111U * static_cast<uint32_t>(i);
   }
 };
 
-// Which row of the source each row of `shaped` repeats (-1 where it is none of them).
-std::vector<int> source_rows(const Frame& shaped, const Frame& source) {
-  std::vector<int> rows;
-  for (int y = 0; y < shaped.height; ++y) {
-    int found = -1;
-    for (int s = 0; s < source.height && found < 0; ++s) {
-      if (std::equal(shaped.pixels + static_cast<std::size_t>(y) * shaped.width,
-                     shaped.pixels + static_cast<std::size_t>(y + 1) * shaped.width,
-                     source.pixels + static_cast<std::size_t>(s) * source.width)) {
-        found = s;
-      }
-    }
-    rows.push_back(found);
+// The PNG file's pixels as 0x00RRGGBB, and its size; empty when it cannot be read.
+std::vector<uint32_t> read_png_rgb(const std::string& path, int* w, int* h) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) return {};
+  *w = static_cast<int>(image.width);
+  *h = static_cast<int>(image.height);
+  std::vector<uint32_t> out(bytes.size() / 3);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<uint32_t>(bytes[3 * i]) << 16 |
+             static_cast<uint32_t>(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
   }
-  return rows;
+  return out;
 }
 
-TEST(Screenshot, AtFourByThreeEachRowIsShownOnceOrTwiceInOrder) {
-  TestFrame tall(640, 350);
-  std::vector<uint8_t> storage;
-  const Frame shaped = desktop::at_four_by_three(tall.frame, &storage);
-  ASSERT_EQ(shaped.width, 640);
-  ASSERT_EQ(shaped.height, 480);
-  const std::vector<int> rows = source_rows(shaped, tall.frame);
-  std::vector<int> shown(350, 0);
-  for (int y = 0; y < 480; ++y) {
-    ASSERT_GE(rows[y], 0) << "row " << y << " is no row of the picture";
-    // The nearest: row y's middle (y + 0.5) * 350 / 480 lies within the row it repeats.
-    const double middle = (y + 0.5) * 350.0 / 480.0;
-    EXPECT_LE(rows[y], middle) << y;
-    EXPECT_GT(rows[y] + 1, middle) << y;
-    ++shown[rows[y]];
-  }
-  for (int s = 0; s < 350; ++s) {
-    EXPECT_TRUE(shown[s] == 1 || shown[s] == 2) << "row " << s << " shown " << shown[s] << " times";
-  }
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(shaped.rgb[i], tall.frame.rgb[i]) << "colour " << i;
+class ScreenshotTest : public HeadlessTest {};
 
-  TestFrame square(640, 480);
-  const Frame same = desktop::at_four_by_three(square.frame, &storage);
-  EXPECT_EQ(same.pixels, square.frame.pixels) << "square pixels already: the picture itself";
-  EXPECT_EQ(same.height, 480);
+// A picture in all sixteen colours, one of them changed from the default palette, as the
+// rasteriser presents it: every pixel of the file is the colour the window shows for it, so
+// that neither a swap of channels nor entries out of place nor the default palette in place of
+// the one shown goes unseen.
+TEST_F(ScreenshotTest, EachOfTheSixteenColoursIsSavedAsShown) {
+  open_graphics();
+  setpalette(1, 36);  // bright red where blue was: red and blue swapped would show
+  setpalette(14, 9);  // a blue of two parts, so that no two entries are alike
+  for (int c = 0; c < 16; ++c) {
+    setfillstyle(SOLID_FILL, c);
+    bar(c * 40, 0, c * 40 + 39, 479);
+  }
+  delay(100);  // a refresh presents it
+  ASSERT_EQ(hl->last_frame.size(), 640U * 480U);
+  Frame shown{hl->last_frame.data(), 640, 480, {}};
+  std::copy(std::begin(hl->last_rgb), std::end(hl->last_rgb), shown.rgb);
+  const std::vector<uint32_t> distinct(std::begin(shown.rgb), std::end(shown.rgb));
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(std::count(distinct.begin(), distinct.end(), shown.rgb[i]), 1)
+        << "palette entry " << i << " is not one of a kind: the test would not see it moved";
+  }
+  std::vector<uint32_t> window(640U * 480U);
+  picture::frame_to_argb(shown, window.data(), 640 * 4);
+
+  PictureFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  std::string path;
+  std::string why;
+  ASSERT_TRUE(desktop::save_picture(shown, folder.path(), kWhen, &path, &why)) << why;
+  int w = 0;
+  int h = 0;
+  const std::vector<uint32_t> saved = read_png_rgb(path, &w, &h);
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  ASSERT_EQ(saved.size(), window.size());
+  for (int c = 0; c < 16; ++c) {
+    const std::size_t at = static_cast<std::size_t>(c) * 40 + 20 + 240 * 640;
+    EXPECT_EQ(saved[at], window[at] & 0xFFFFFFU)
+        << "colour " << c << " saved as 0x" << std::hex << saved[at] << ", shown as 0x"
+        << (window[at] & 0xFFFFFFU);
+  }
+  std::size_t unlike = 0;
+  for (std::size_t i = 0; i < saved.size(); ++i) unlike += saved[i] != (window[i] & 0xFFFFFFU);
+  EXPECT_EQ(unlike, 0U) << "pixels of the file unlike the window's";
 }
 
-struct ReadPng {
-  png_uint_32 width = 0, height = 0;
-  int depth = 0, colour_type = 0;
-  int palette_size = 0;
-  std::vector<uint32_t> palette;
-  png_uint_32 per_x = 0, per_y = 0;
-  std::vector<uint8_t> pixels;  // one colour number each
-};
-
-ReadPng read_png(std::FILE* f) {
-  ReadPng r;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, f);
-  png_read_info(png, info);
-  png_get_IHDR(png, info, &r.width, &r.height, &r.depth, &r.colour_type, nullptr, nullptr, nullptr);
-  png_colorp palette = nullptr;
-  png_get_PLTE(png, info, &palette, &r.palette_size);
-  for (int i = 0; i < r.palette_size; ++i) {
-    r.palette.push_back(static_cast<uint32_t>(palette[i].red) << 16 |
-                        static_cast<uint32_t>(palette[i].green) << 8 | palette[i].blue);
-  }
-  int unit = 0;
-  png_get_pHYs(png, info, &r.per_x, &r.per_y, &unit);
-  png_set_packing(png);
-  r.pixels.resize(static_cast<std::size_t>(r.width) * r.height);
-  std::vector<png_bytep> rows(r.height);
-  for (png_uint_32 y = 0; y < r.height; ++y) rows[y] = r.pixels.data() + y * r.width;
-  png_read_image(png, rows.data());
-  png_destroy_read_struct(&png, &info, nullptr);
-  return r;
-}
-
-// Both files are palette PNGs of the 16 colours as shown: the picture's own pixels with the
-// pixels' shape, and the 4:3 one with square pixels, its colour numbers those of the picture.
-TEST(Screenshot, BothPicturesAreSixteenColourPalettePngsWithTheirShape) {
-  TestFrame tall(640, 350);
-  std::vector<uint8_t> storage;
+// Pictures taken within one second share the time's name; each further one takes the first
+// free number from 2 up before .png, so that none is overwritten and they sort in order. Files
+// already there keep their contents.
+TEST(Screenshot, FurtherPicturesInTheSameSecondAreNumberedInOrder) {
+  const UtcZone utc;
   struct Case {
     const char* name;
-    Frame frame;
-    png_uint_32 height, per_x, per_y;
+    std::vector<std::string> there;  // files in the folder before
+    bool slash;                      // the folder named with a slash at its end
+    std::vector<std::string> want;   // the names the saves get, in turn
   };
   const Case cases[] = {
-      {"its own pixels", tall.frame, 350, 48, 35},
-      {"at 4:3", desktop::at_four_by_three(tall.frame, &storage), 480, 1, 1},
+      {"an empty folder",
+       {},
+       false,
+       {".png", "-2.png", "-3.png", "-4.png", "-5.png", "-6.png", "-7.png", "-8.png", "-9.png",
+        "-10.png", "-11.png"}},
+      {"the folder with a slash at its end", {}, true, {".png", "-2.png", "-3.png"}},
+      {"names already taken are passed over", {".png", "-3.png"}, false, {"-2.png", "-4.png"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::FILE* f = std::tmpfile();
+    PictureFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    for (const std::string& name : c.there) {
+      std::ofstream(folder.path() + "/" + kStamp + name) << "not ours";
+    }
+    const OwnFrame picture(640, 350, 2);
+    for (const std::string& name : c.want) {
+      std::string path;
+      std::string why;
+      ASSERT_TRUE(desktop::save_picture(picture.frame, folder.path() + (c.slash ? "/" : ""), kWhen,
+                                        &path, &why))
+          << why;
+      EXPECT_EQ(path, folder.path() + "/" + kStamp + name);
+      int w = 0;
+      int h = 0;
+      EXPECT_FALSE(read_png_rgb(path, &w, &h).empty()) << path << " is no PNG";
+      EXPECT_EQ(h, 350) << path;
+    }
+    for (const std::string& name : c.there) {
+      std::ifstream in(folder.path() + "/" + kStamp + name);
+      const std::string kept((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(kept, "not ours") << name << " was overwritten";
+    }
+    EXPECT_EQ(folder.names().size(), c.there.size() + c.want.size());
+  }
+}
+
+// The file size limit stands in for a disk that fills while the picture is written: a write
+// past it fails (EFBIG, with the signal that would end the process ignored), as one onto a
+// full disk does (ENOSPC). Set only around the save, so that nothing else of the test runs
+// under it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit small = old_;
+    small.rlim_cur = bytes;
+    set_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  bool set() const { return set_; }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = SIG_DFL;
+  bool set_ = false;
+};
+
+// A write that fails part-way leaves no file: neither when the picture fails within the
+// encoder's writes (a picture of noise, far larger than the limit) nor when it is all buffered
+// and fails only as it is flushed at the end (a black picture of a few hundred bytes).
+TEST(Screenshot, AWriteThatFailsPartWayLeavesNothing) {
+  struct Case {
+    const char* name;
+    bool noise;
+    rlim_t limit;
+  };
+  const Case cases[] = {
+      {"the disk fills during the encoder's writes", true, 20'000},
+      {"the disk fills as the last of it is flushed", false, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    OwnFrame picture(640, 480, 0);
+    if (c.noise) {
+      std::mt19937 gen(7);
+      for (uint8_t& p : picture.pixels) p = static_cast<uint8_t>(gen() % 16);
+    }
+    std::string path;
     std::string why;
-    ASSERT_TRUE(desktop::write_png(c.frame, f, &why)) << why;
-    std::rewind(f);
-    const ReadPng png = read_png(f);
-    std::fclose(f);
-    EXPECT_EQ(png.width, 640u);
-    EXPECT_EQ(png.height, c.height);
-    EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_EQ(png.depth, 4);
-    EXPECT_EQ(png.palette, std::vector<uint32_t>(c.frame.rgb, c.frame.rgb + 16));
-    EXPECT_EQ(png.per_x, c.per_x);
-    EXPECT_EQ(png.per_y, c.per_y);
-    EXPECT_TRUE(std::equal(png.pixels.begin(), png.pixels.end(), c.frame.pixels))
-        << "the colour numbers as they are";
+    bool saved = false;
+    {
+      const FileSizeLimit limit(c.limit);
+      ASSERT_TRUE(limit.set());
+      saved = desktop::save_picture(picture.frame, folder.path(), kWhen, &path, &why);
+    }
+    EXPECT_FALSE(saved) << "a failed write reported as saved, as " << path;
+    EXPECT_FALSE(why.empty()) << "no cause given";
+    EXPECT_EQ(folder.names(), std::vector<std::string>{}) << "a part-written file was left";
+    // With room again the picture is saved under the name the failed one would have had.
+    const std::string failed = path;
+    ASSERT_TRUE(desktop::save_picture(picture.frame, folder.path(), kWhen, &path, &why)) << why;
+    EXPECT_EQ(path, failed);
+    EXPECT_EQ(folder.names().size(), 1U);
   }
 }
 

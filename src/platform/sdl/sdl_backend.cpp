@@ -438,7 +438,7 @@ class SdlBackend : public Backend {
   int first_height_;
   bool seeded_;
   uint32_t seed_;
-  Frame last_frame_{};   // the picture last presented; pixels null before the first
+  Frame last_frame_{};  // the picture last presented; pixels null before the first
   int last_width_ = 640, last_height_ = 480;          // the picture's size, as opened
   bool record_asked_ = false;                         // the record key was pressed
   std::unique_ptr<record::LiveRecording> recording_;  // the recording under way, if any
