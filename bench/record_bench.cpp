@@ -114,8 +114,7 @@ AVFrame* converted(const Picture& p, AVPixelFormat format) {
   return f;
 }
 
-void write_all(AVFormatContext* oc, AVCodecContext* c, AVStream* s, AVFrame* frame,
-               AVPacket* pkt) {
+void write_all(AVFormatContext* oc, AVCodecContext* c, AVStream* s, AVFrame* frame, AVPacket* pkt) {
   avcodec_send_frame(c, frame);
   while (avcodec_receive_packet(c, pkt) == 0) {
     av_packet_rescale_ts(pkt, c->time_base, s->time_base);
@@ -203,8 +202,8 @@ double reference(const Format& f, const char* video_codec, const std::vector<AVF
 double recorder(const std::string& path, double seconds) {
   char command[1024];
   std::snprintf(command, sizeof command,
-                "'%s' --record '%s' --duration %g --mode 3 --seed 7 --keys 1 </dev/null",
-                QV_BINARY, path.c_str(), seconds);
+                "'%s' --record '%s' --duration %g --mode 3 --seed 7 --keys 1 </dev/null", QV_BINARY,
+                path.c_str(), seconds);
   const auto start = std::chrono::steady_clock::now();
   const int status = std::system(command);
   const double took = seconds_since(start);
@@ -217,27 +216,34 @@ double recorder(const std::string& path, double seconds) {
 int main(int argc, char** argv) {
   const double held = argc > 1 ? std::atof(argv[1]) : 10;
   const int64_t refreshes = qv::record::refreshes_in(held);
-  const fs::path folder = fs::temp_directory_path() / ("qv-record-bench-" + std::to_string(getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("qv-record-bench-" + std::to_string(getpid()));
   fs::create_directories(folder);
   av_log_set_level(AV_LOG_QUIET);
-  std::printf("The recorder against the FFmpeg libraries alone: %g s of a lines walk at 640x480\n"
-              "(%lld frames), held in memory in each encoder's input format.\n\n",
-              held, static_cast<long long>(refreshes));
+  std::printf(
+      "The recorder against the FFmpeg libraries alone: %g s of a lines walk at 640x480\n"
+      "(%lld frames), held in memory in each encoder's input format.\n\n",
+      held, static_cast<long long>(refreshes));
   const std::vector<Picture> pictures = walk(refreshes);
   struct Row {
     const char* ext;
     const char* reference_codec;
   };
-  const Row rows[] = {{".mp4", "libx264"}, {".webm", "libvpx-vp9"}, {".mkv", "ffv1"},
-                      {".gif", "gif"},     {".apng", "apng"}};
+  const Row rows[] = {{".mp4", "libx264"},
+                      {".webm", "libvpx-vp9"},
+                      {".mkv", "ffv1"},
+                      {".gif", "gif"},
+                      {".apng", "apng"}};
   bool met = true;
   std::printf("%-6s %12s %12s %8s  %s\n", "format", "libraries s", "recorder s", "ratio",
               "goal: at most 1.25");
   for (const Row& r : rows) {
     const Format& f = *qv::record::format_for(std::string("x") + r.ext, held);
     std::vector<AVFrame*> frames;
-    for (const Picture& p : pictures) frames.push_back(converted(p, qv::record::input_pixel_format(f)));
-    const double lib = reference(f, r.reference_codec, frames, (folder / (std::string("ref") + r.ext)).string());
+    for (const Picture& p : pictures)
+      frames.push_back(converted(p, qv::record::input_pixel_format(f)));
+    const double lib =
+        reference(f, r.reference_codec, frames, (folder / (std::string("ref") + r.ext)).string());
     for (AVFrame*& fr : frames) av_frame_free(&fr);
     const double ours = recorder((folder / (std::string("ours") + r.ext)).string(), held);
     const double ratio = ours / lib;

@@ -238,8 +238,7 @@ TEST_F(RecordTest, LosslessFramesAreTheRunsPicturesAtEachRefresh) {
       {"a.mkv", {3, 7, "1", 1.5}, 1},  {"b.gif", {3, 7, "1", 1.5}, 1},
       {"c.apng", {3, 7, "1", 1.5}, 1}, {"d.gif", {2, 11, "2W", 1}, 1},
       {"e.apng", {2, 11, "2W", 1}, 2}, {"f.mkv", {2, 11, "2W", 1}, 2},
-      {"g.png", {3, 5, "4", 0.5}, 1},
-      {"h.png", {3, 5, "4", 0}, 1},
+      {"g.png", {3, 5, "4", 0.5}, 1},  {"h.png", {3, 5, "4", 0}, 1},
       {"i.png", {2, 5, "4", 0}, 3},
   };
   for (const Case& c : cases) {

@@ -2,14 +2,13 @@
 // pixels' shape in pHYs, and, for viewers that ignore pHYs, the same picture at 4:3 in square
 // pixels with each colour exact.
 
-#include "platform/desktop/screenshot.h"
-
 #include <png.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/desktop/screenshot.h"
 #include "support/fixture.h"
 
 namespace qv::test {
