@@ -26,6 +26,10 @@ for help in --help -h; do
     "photosensitive epilepsy"; do
     grep -Eq -e "$want" "$WORK/out" || fail "$help does not say '$want'"
   done
+  # Where PrtSc saves, in the order the program looks, as the manual page and the README say.
+  tr '\n' ' ' <"$WORK/out" |
+    grep -Eq "XDG_PICTURES_DIR, else .*xdg-user-dir PICTURES.*, else the home folder" ||
+    fail "$help does not give the pictures folder's order"
   long=$(awk 'length > 79' "$WORK/out")
   [ -z "$long" ] || fail "$help has lines wider than 79 columns: $long"
 done
