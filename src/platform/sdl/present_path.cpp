@@ -9,6 +9,7 @@
 
 #include "platform/core/stats.h"
 #include "platform/picture/scaler.h"
+#include "platform/sdl/x_window.h"
 
 namespace qv::sdl {
 namespace {
@@ -66,17 +67,61 @@ SDL_Window* create_window(const char* title, int w, int h, Uint32 flags,
   return window;
 }
 
+namespace {
+
+// The usable area of the first display: the screen less what panels keep for themselves (all
+// of it without a window manager); false where nothing is known of it.
+bool usable_area(SDL_Rect* usable) {
+  return SDL_GetDisplayUsableBounds(0, usable) == 0 && usable->w > 0 && usable->h > 0;
+}
+
+}  // namespace
+
 SDL_Point first_window_size(int first_width, int first_height) {
-  if (first_width > 0) return SDL_Point{first_width, first_height};
   constexpr int kDefaultWidth = 1280;
   constexpr int kDefaultHeight = 960;
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
-      (usable.w < kDefaultWidth || usable.h < kDefaultHeight)) {
+  const bool known = usable_area(&usable);
+  if (first_width > 0) {
+    if (!known) return SDL_Point{first_width, first_height};
+    return SDL_Point{std::min(first_width, usable.w), std::min(first_height, usable.h)};
+  }
+  if (known && (usable.w < kDefaultWidth || usable.h < kDefaultHeight)) {
     const FrameRect fit = picture::letterbox(usable.w, usable.h);
     return SDL_Point{fit.w, fit.h};
   }
   return SDL_Point{kDefaultWidth, kDefaultHeight};
+}
+
+// A window placed where it is asked for is placed by its frame's outer corner (the window
+// manager puts the window inside, below the title bar), so the frame is what is centred.
+void place_on_screen(SDL_Window* window, bool keep_4_3) {
+  SDL_Rect usable{};
+  if (!usable_area(&usable)) return;
+  FrameExtents frame{};
+  frame_extents(window, &frame);
+  const int room_w = std::max(usable.w - frame.left - frame.right, 1);
+  const int room_h = std::max(usable.h - frame.top - frame.bottom, 1);
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w > room_w || h > room_h) {
+    if (keep_4_3) {
+      const FrameRect fit = picture::letterbox(room_w, room_h);
+      w = fit.w;
+      h = fit.h;
+    } else {
+      w = std::min(w, room_w);
+      h = std::min(h, room_h);
+    }
+    SDL_SetWindowSize(window, w, h);
+  }
+  const int x = usable.x + (room_w - w) / 2;
+  const int y = usable.y + (room_h - h) / 2;
+  int at_x = 0;
+  int at_y = 0;
+  SDL_GetWindowPosition(window, &at_x, &at_y);
+  if (at_x != x || at_y != y) SDL_SetWindowPosition(window, x, y);
 }
 
 // Without a window manager nothing else holds a window to the screen, and one far larger

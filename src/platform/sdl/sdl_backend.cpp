@@ -236,6 +236,8 @@ class SdlBackend : public Backend {
     sdl::set_title(window_, kTitle);
     const SDL_Point largest = sdl::largest_window_size();
     SDL_SetWindowMaximumSize(window_, largest.x, largest.y);
+    // A window in full screen is placed by full screen; it leaves it at its first size.
+    if (!fullscreen_at_start_) sdl::place_on_screen(window_, first_width_ <= 0);
     SDL_SetEventFilter(filter_oversize, this);
     if (!path_->bind(window_, why)) return false;
     set_window_icon(window_);

@@ -1,7 +1,8 @@
 // x_window.h: the window backend's X window, where SDL leaves it to us: the connection's
 // descriptor, the window's size as the server has it, a grab of the server, the title set in a
 // way that needs no free descriptor, why no renderer could draw on its screen, and the shared
-// image made for it. Nothing where the window is no X window. Platform-internal.
+// image made for it, the frame a window manager will put around it. Nothing where the window is
+// no X window. Platform-internal.
 #pragma once
 
 #include <SDL.h>
@@ -36,6 +37,15 @@ class ServerGrab {
  private:
   Display* display_ = nullptr;
 };
+
+// The widths of the frame around the window, title bar included.
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+// The frame the window manager will put around the window, not yet shown, as it tells when
+// asked (within a fifth of a second); false where no window manager answers, or the window is
+// no X window.
+bool frame_extents(SDL_Window* window, FrameExtents* extents);
 
 // Why no renderer could draw in the window: a screen depth none can use, or one that only GL
 // can; else `fallback`.
