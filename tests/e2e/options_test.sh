@@ -157,27 +157,36 @@ wait_window
 wait_window_size 800x600 || fail "--window 800x600 made $(xdotool getwindowgeometry "$W")"
 end_run "--window"
 
+# Starts a run as from a desktop that ends on an error, and checks that the error is shown in a
+# message box, closed by Enter, and the run ends with status 1.
+expect_error_box() {
+  local what=$1
+  # No video driver by that name: graphics cannot start, but the box needs none of SDL's video.
+  SDL_VIDEODRIVER=none-such "$BIN" --mode 3 </dev/null >"$WORK/out" 2>"$WORK/err" &
+  PROG_PID=$!
+  box=""
+  for _ in $(seq 100); do
+    box=$(xwininfo -root -tree | awk '/"Quorvane"/ {print $1; exit}')
+    [ -n "$box" ] && break
+    sleep 0.05
+  done
+  if [ -z "$box" ]; then
+    fail "$what: no message box appeared"
+  else
+    import -window "$box" "$WORK/box.png"
+    [ "$(lit_pixels "$WORK/box.png")" -gt 1000 ] || fail "$what: the message box shows nothing"
+    W=$box
+    send_keys Return
+  fi
+  wait_program 5
+  expect_status "$what" 1
+  grep -q "Graphics System Error" "$WORK/out" || fail "$what: the error is not on standard output too"
+  ! grep -v -e "^So sorry...$" -e "^Graphics System Error: " "$WORK/err" ||
+    fail "$what: more than the error reached standard error"
+}
+
 log "an error that ends a run started as from a desktop: also in a message box; status 1 once closed"
-# No video driver by that name: graphics cannot start, but the box needs none of SDL's video.
-SDL_VIDEODRIVER=none-such "$BIN" --mode 3 </dev/null >"$WORK/out" 2>"$WORK/err" &
-PROG_PID=$!
-box=""
-for _ in $(seq 100); do
-  box=$(xwininfo -root -tree | awk '/"Quorvane"/ {print $1; exit}')
-  [ -n "$box" ] && break
-  sleep 0.05
-done
-if [ -z "$box" ]; then
-  fail "no message box appeared"
-else
-  import -window "$box" "$WORK/box.png"
-  [ "$(lit_pixels "$WORK/box.png")" -gt 1000 ] || fail "the message box shows nothing"
-  W=$box
-  send_keys Return
-fi
-wait_program 5
-expect_status "the error in a box" 1
-grep -q "Graphics System Error" "$WORK/out" || fail "the error is not on standard output too"
+expect_error_box "the error in a box"
 
 log "the same with standard input from a file, as a script runs it: no box, the run just ends"
 STATUS=0
@@ -192,5 +201,10 @@ if command -v script >/dev/null; then
     >"$WORK/out" 2>&1 || STATUS=$?
   expect_status "the error on a terminal" 1
 fi
+
+log "an X server without core fonts: the error still in a box"
+stop_xvfb
+start_xvfb 1280x1024 24 -fp built-ins
+expect_error_box "the error in a box without core fonts"
 
 finish
