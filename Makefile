@@ -137,5 +137,13 @@ format-check: deps-build
 	clang-format --dry-run --Werror $(FORMAT_FILES)
 	shellcheck $(SHELL_FILES)
 
+# make test (or FRESH_CMD) on a new Debian 12 machine, as a user who just cloned the repository
+# has one: a minimal root made by debootstrap, the committed HEAD cloned into it with only git,
+# make and sudo added (scripts/fresh-check). Run as root; .ci/run runs it beside the suite.
+.PHONY: fresh-check
+FRESH_CMD ?= make test
+fresh-check:
+	scripts/fresh-check $(FRESH_CMD)
+
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WEB) $(BUILD_REL) $(BUILD)-deb $(DIST)
