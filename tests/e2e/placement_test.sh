@@ -99,6 +99,9 @@ start_wm() {
   fail "$1 did not start"
 }
 
+# The first window after a window manager's start may be shown before it answers (the program
+# then places it once the frame is there, as long as it is off the screen): the cases after the
+# first find it settled.
 for wm in none openbox jwm; do
   log "$wm: a window larger than the screen is cut to it and lies on it; one that fits keeps its size"
   start_xvfb 1920x1080
@@ -107,9 +110,10 @@ for wm in none openbox jwm; do
   check "$wm" 1920x1080 2000x1500 room
   check "$wm" 1920x1080 800x600 800x600
   stop_wm_and_xvfb
-  log "$wm: the first size on a screen of exactly 1280x960 is the largest 4:3 size beside the frame"
+  log "$wm: on a screen of exactly 1280x960, the first size is the largest 4:3 size beside the frame"
   start_xvfb 1280x960
   start_wm "$wm"
+  check "$wm" 1280x960 2000x1500 room
   check "$wm" 1280x960 none 4:3
   stop_wm_and_xvfb
 done

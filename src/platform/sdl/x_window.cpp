@@ -120,13 +120,13 @@ bool read_frame_extents(Display* display, Window xwindow, Atom property, FrameEx
 
 }  // namespace
 
-bool frame_extents(SDL_Window* window, FrameExtents* extents) {
+FrameAnswer ask_frame_extents(SDL_Window* window, FrameExtents* extents) {
   Display* display = nullptr;
   Window xwindow = 0;
-  if (!x11_window(window, &display, &xwindow)) return false;
+  if (!x11_window(window, &display, &xwindow)) return FrameAnswer::kNone;
   const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
   const Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-  if (!wm_supports(display, request)) return false;
+  if (!wm_supports(display, request)) return FrameAnswer::kNone;
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = xwindow;
@@ -136,12 +136,42 @@ bool frame_extents(SDL_Window* window, FrameExtents* extents) {
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(display);
   // The answer is a property on the window; its change event stays queued for SDL.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   while (!read_frame_extents(display, xwindow, property, extents)) {
-    if (std::chrono::steady_clock::now() >= give_up) return false;
+    if (std::chrono::steady_clock::now() >= give_up) return FrameAnswer::kLate;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  return FrameAnswer::kTold;
+}
+
+bool frame_extents_now(SDL_Window* window, FrameExtents* extents) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!x11_window(window, &display, &xwindow)) return false;
+  return read_frame_extents(display, xwindow, XInternAtom(display, "_NET_FRAME_EXTENTS", False),
+                            extents);
+}
+
+bool server_window_place(SDL_Window* window, SDL_Rect* place) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!x11_window(window, &display, &xwindow)) return false;
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(display, xwindow, &a) == 0) return false;
+  Window child = 0;
+  int x = 0;
+  int y = 0;
+  if (XTranslateCoordinates(display, xwindow, a.root, 0, 0, &x, &y, &child) == 0) return false;
+  *place = SDL_Rect{x, y, a.width, a.height};
   return true;
+}
+
+void move_frame(SDL_Window* window, int x, int y, int w, int h) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!x11_window(window, &display, &xwindow)) return;
+  XMoveResizeWindow(display, xwindow, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+  XFlush(display);
 }
 
 std::string renderer_failure(SDL_Window* window, const std::string& fallback) {
