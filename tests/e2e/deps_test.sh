@@ -16,7 +16,7 @@ fail() {
 }
 
 # The tools scripts/deps uses besides the package tools, as they are.
-tools=(dirname sed grep tr sort)
+tools=(dirname sed grep tr sort env)
 for t in "${tools[@]}"; do
   command -v "$t" >/dev/null || skip_test "needs $t"
 done
@@ -24,26 +24,27 @@ BASH_BIN=$(command -v bash)
 
 # make_path DIR UID SUDO NPM: a PATH directory where `id -u` says UID, dpkg-query knows no
 # package, apt-get writes its arguments to $WORK/calls, SUDO is none (no sudo), works (runs
-# the command, after "sudo" in $WORK/calls) or password (refuses without a terminal), and npm
+# the command with the environment reset, after "sudo" in $WORK/calls) or password (refuses
+# without a terminal), and npm
 # is there or not (NPM yes or no).
+# The stand-ins' own "$1", "$*" and "$@" are theirs to expand.
+# shellcheck disable=SC2016
 make_path() {
   local dir=$1 uid=$2 sudo=$3 npm=$4 t
   rm -rf "$dir"
   mkdir -p "$dir"
   for t in "${tools[@]}"; do ln -s "$(command -v "$t")" "$dir/$t"; done
-  # The stand-ins' own "$1" and "$@" are theirs to expand.
-  # shellcheck disable=SC2016
   printf '#!%s\n[ "$1" = -u ] && echo %s || echo "uid=%s"\n' "$BASH_BIN" "$uid" "$uid" >"$dir/id"
   printf '#!%s\nexit 1\n' "$BASH_BIN" >"$dir/dpkg-query"
-  printf '#!%s\necho "apt-get $*" >>"%s/calls"\n' "$BASH_BIN" "$WORK" >"$dir/apt-get"
-  # shellcheck disable=SC2016
+  printf '#!%s\necho "apt-get $* (DEBIAN_FRONTEND=$DEBIAN_FRONTEND)" >>"%s/calls"\n' "$BASH_BIN" "$WORK" >"$dir/apt-get"
   case $sudo in
-    works) printf '#!%s\n[ "$1" = -n ] && shift\n[ "$1" = true ] && exit 0\necho sudo >>"%s/calls"\nexec "$@"\n' \
+    works) printf '#!%s\n[ "$1" = -n ] && shift\n[ "$1" = true ] && exit 0\necho sudo >>"%s/calls"\nexec env -i PATH="$PATH" "$@"\n' \
       "$BASH_BIN" "$WORK" >"$dir/sudo" ;;
     password) printf '#!%s\necho "sudo: a password is required" >&2\nexit 1\n' "$BASH_BIN" >"$dir/sudo" ;;
   esac
   [ "$npm" = no ] || printf '#!%s\necho "npm $*" >>"%s/calls"\n' "$BASH_BIN" "$WORK" >"$dir/npm"
-  chmod +x "$dir"/*
+  # The stand-ins only: chmod would follow the links to the real tools.
+  find "$dir" -type f -exec chmod +x {} +
 }
 
 # One case a line: name, group, uid, sudo, npm, the status wanted, and what is wanted of it:
@@ -72,6 +73,9 @@ for c in "${cases[@]}"; do
       [ -n "$install" ] || fail "$name: apt-get install was not called"
       [[ "$install" == *" libsdl2-dev"* ]] || fail "$name: the install misses libsdl2-dev: $install"
       [ ! -s "$WORK/err" ] || fail "$name: standard error: $(cat "$WORK/err")"
+      # Where debconf may ask nothing, it asks nothing: no terminal is there to answer.
+      [[ "$install" == *"(DEBIAN_FRONTEND=noninteractive)" ]] ||
+        fail "$name: apt-get ran without DEBIAN_FRONTEND=noninteractive: $install"
       if [ "$want" = via-sudo ]; then
         grep -q '^sudo$' "$WORK/calls" || fail "$name: apt-get was not run through sudo"
       else
