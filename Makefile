@@ -86,10 +86,9 @@ web: deps-web $(BUILD)/build.ninja $(BUILD_WEB)/build.ninja
 	$(WEB_ENV) cmake --build $(BUILD_WEB)
 
 # Serves the page's own files (build-web/site/: index.html, quorvane.js, favicon.png) on
-# 127.0.0.1 only; Ctrl+C stops it.
+# 127.0.0.1 only, compressed with gzip (scripts/serve-web); Ctrl+C stops it.
 serve-web: web
-	@echo "Quorvane in the browser: http://127.0.0.1:$(WEB_PORT)/"
-	python3 -m http.server --bind 127.0.0.1 --directory $(BUILD_WEB)/site $(WEB_PORT)
+	@scripts/serve-web --port $(WEB_PORT) $(BUILD_WEB)/site
 
 # The program, its manual page, desktop entry, icons, metadata, bash completion and licence
 # below $(DESTDIR)$(PREFIX): the binary in games/, a release build of its own, stripped.
