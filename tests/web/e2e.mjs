@@ -255,10 +255,18 @@ test('the picture fills its area at 4:3, crisp, letterboxed as it resizes, below
   assert.ok(wide.boxLit > 50000, `the box shows the picture (${wide.boxLit} pixels lit)`);
   await page.screenshot({path: path.join(shots, 'quorvane-web-wide.png')});
   // On a display of two device pixels to the CSS pixel the picture is shown in device pixels.
+  // The bar may take two lines at 640 CSS pixels: the picture's area is below what it takes.
   await page.setViewport({width: 640, height: 480 + bar, deviceScaleFactor: 2});
+  const narrowBar = await barHeight();
+  await page.setViewport({width: 640, height: 480 + narrowBar, deviceScaleFactor: 2});
   await sleep(300);
   const dense = await screen();
-  assert.deepEqual([dense.area, dense.notCopies], [[0, 2 * bar, 1280, 960], 0]);
+  // The bar's height in device pixels is its CSS height doubled and rounded, within the
+  // whole CSS pixel the viewport gave it; the picture's area is the rest, at least 960 tall.
+  assert.deepEqual([dense.area[0], dense.area[2], dense.area[1] + dense.area[3]],
+                   [0, 1280, 960 + 2 * narrowBar], `the area ${dense.area}`);
+  assert.ok(dense.area[3] >= 960 && dense.area[1] <= 2 * narrowBar, `the area ${dense.area}`);
+  assert.equal(dense.notCopies, 0, 'at two device pixels each picture pixel is a 2x2 block');
   await page.setViewport({width: 1280, height: 960});
   await sleep(300);
 });
@@ -696,7 +704,8 @@ test('make serve-web sends the page gzipped, as its size is counted, and the pag
       assert.ok(zlib.gunzipSync(r.body).equals(bytes), `${name} unpacks to itself`);
       const counted = zlib.gzipSync(bytes, {level: 9}).length;
       figure(`${name} sent: ${r.body.length} bytes of ${bytes.length}`);
-      assert.ok(r.body.length <= counted + 32, `${name}: ${r.body.length} bytes sent, ${counted} counted`);
+      // Within 1 % of the count: zlib builds differ a little in what level 9 finds.
+      assert.ok(r.body.length <= counted * 1.01, `${name}: ${r.body.length} bytes sent, ${counted} counted`);
       // A client that takes no gzip gets the file itself.
       const plain = await get(url + name);
       assert.equal(plain.headers['content-encoding'], undefined);
