@@ -3,7 +3,8 @@
 # daemon gives it one. --window-id draws the walk inside it, mirror-symmetric, crisp, at 4:3
 # between black bars as the window's size changes, prints nothing and ends at once on SIGTERM;
 # the same through XSCREENSAVER_WINDOW; --root on a bare screen; a window covered, unmapped,
-# destroyed; the X connection lost; and the real daemon, xscreensaver, running it as its hack.
+# destroyed; partly covered (it draws on) and covered whole or unmapped (it sleeps); the X
+# connection lost; and the real daemon, xscreensaver, running it as its hack.
 source "$(dirname "$0")/lib.sh"
 
 skip_unless_tools cc xmllint python3
@@ -135,6 +136,43 @@ expect_status "SIGTERM" 0
 expect_silent "--window-id"
 stop_window
 
+# Whether the walk draws in the part of the 1280 x 960 window right of x = 640 (left of which a
+# cover may lie): two captures of it, 0.3 s apart, differ. The screensaver is given a moment
+# first to take in what was just done to its window.
+right_half_moves() {
+  sleep 0.3
+  import -window "$WIN" -crop 640x960+640+0 +repage "$WORK/right-1.png"
+  sleep 0.3
+  import -window "$WIN" -crop 640x960+640+0 +repage "$WORK/right-2.png"
+  [ "$(differing_pixels "$WORK/right-1.png" "$WORK/right-2.png")" != 0 ]
+}
+
+log "partly covered it draws on; covered whole or unmapped it sleeps, its walk held"
+# 3600 keys of no command and then space: the walk freezes after some 4 s of its emulated time,
+# which runs only while it draws. Mirrored, the walk draws right of the middle as much as left.
+start_window 1280 960
+start_saver --window-id "$WIN" --seed 7 --draw-mode lines --clear-every 0 \
+  --keys "$(printf 'L%.0s' $(seq 3600)) "
+W=$WIN
+wait_drawn part "$WIN" || fail "nothing drawn in the window"
+window_do cover 640 960
+right_half_moves || fail "covered on its left half, the walk stopped"
+window_do uncover
+window_do cover
+sleep 5
+window_do uncover
+# Had it drawn on for the 5 s, its 4 s would be over and the picture frozen.
+right_half_moves || fail "covered whole for 5 s, the walk went on and is over"
+window_do unmap
+sleep 5
+window_do map
+right_half_moves || fail "unmapped for 5 s, the walk went on and is over"
+wait_still part-end || fail "the walk does not freeze at the end of its keys"
+kill -TERM "$PROG_PID"
+wait_program 1
+expect_status "covered and uncovered" 0
+stop_window
+
 log "XSCREENSAVER_WINDOW with --root (and with -root): the walk in that window, at 4:3"
 # A daemon's window of 800 x 500: the picture is 666 x 500 with bars left and right.
 for root_flag in --root -root; do
@@ -180,18 +218,32 @@ expect_status "no such window" 1
 [ "$(cat "$WORK/out" "$WORK/err" | wc -l)" = 1 ] || fail "no such window: want one line"
 
 log "the real daemon: xscreensaver, activated, runs it as its hack on the whole screen"
-# The daemon runs no hack as root: as root, the test runs it as a user of its own.
+# The daemon runs no hack as root: as root, the test runs it as a user of its own, made for
+# this run alone (another run beside it has its own) and removed when it ends.
 daemon_user=""
+made_user=""
+remove_made_user() {
+  [ -n "$made_user" ] || return 0
+  # Refused while a process of the user still runs: the daemon takes a moment to end.
+  for _ in $(seq 50); do
+    userdel "$made_user" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  if id "$made_user" >/dev/null 2>&1; then return 1; fi
+  made_user=""
+}
+trap 'cleanup; remove_made_user' EXIT
 if ! command -v xscreensaver >/dev/null || ! command -v xscreensaver-command >/dev/null; then
   echo "skipped: xscreensaver is not installed"
-elif [ "$(id -u)" = 0 ] && ! id quorvane-e2e >/dev/null 2>&1 &&
+elif [ "$(id -u)" = 0 ] &&
   ! useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-    quorvane-e2e; then
+    "quorvane-e2e-$$"; then
   echo "skipped: running as root, and no user could be made to run the daemon as"
 else
   run_as=()
   if [ "$(id -u)" = 0 ]; then
-    daemon_user=quorvane-e2e
+    made_user="quorvane-e2e-$$"
+    daemon_user=$made_user
     run_as=(runuser -u "$daemon_user" --)
   fi
   home="$WORK/daemon-home"
@@ -206,7 +258,8 @@ else
   fi
   as_daemon_user() { "${run_as[@]}" env HOME="$home" DISPLAY="$DISPLAY" "$@"; }
   as_daemon_user xscreensaver -no-splash >"$WORK/daemon.out" 2>"$WORK/daemon.err" &
-  HELPER_PIDS+=("$!")
+  daemon=$!
+  HELPER_PIDS+=("$daemon")
   for _ in $(seq 50); do
     as_daemon_user xscreensaver-command -version >/dev/null 2>&1 && break
     sleep 0.2
@@ -238,6 +291,11 @@ else
   grep -q '^quorvane' "$WORK/daemon.out" "$WORK/daemon.err" &&
     fail "the hack printed: $(grep -h '^quorvane' "$WORK/daemon.out" "$WORK/daemon.err")"
   as_daemon_user xscreensaver-command -exit >/dev/null 2>&1 || true
+  for _ in $(seq 50); do
+    kill -0 "$daemon" 2>/dev/null || break
+    sleep 0.1
+  done
+  remove_made_user || fail "the user made to run the daemon as is left behind: $made_user"
 fi
 
 log "the X connection lost: status 1 and one line"

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/core/given_keys.h"
 #include "platform/core/shown.h"
 
 namespace qv::desktop {
@@ -28,6 +30,8 @@ struct Options {
   uint32_t seed = 0;
   // Keystrokes typed at start, one character each.
   std::string keys;
+  // Keystrokes typed at emulated moments after the picture opened (--at), in the order given.
+  given_keys::TimedKeys at;
   // Flashing reduced (common/flashing.h), in the window and in screensaver mode alike.
   bool reduce_flashing = false;
 
@@ -41,10 +45,18 @@ struct Options {
   long clear_every = 60;
   int draw_mode = 0;
   bool automatic = false;
-  // The last option given that is for screensaver mode alone, and the last that is for the
-  // window alone (empty: none), for the line that says they do not go together.
+  // Recording (--record FILE): the run written into FILE, without a window, for `duration`
+  // seconds of emulated time, each pixel a block of record_scale x record_scale.
+  std::string record;
+  double duration = 30;
+  int record_scale = 1;
+
+  // The last option given that is for screensaver mode alone, the last that is for the window
+  // alone and the last that is for recording alone (empty: none), for the line that says they
+  // do not go together.
   std::string saver_only;
   std::string window_only;
+  std::string record_only;
 };
 
 // The result of reading a command line: on failure `error` is the line for standard error
@@ -55,6 +67,9 @@ struct ParseResult {
 };
 
 ParseResult parse_options(int argc, const char* const* argv, Options* out);
+
+// The longest --duration, in seconds: a day.
+constexpr double kLongestRecording = 86'400;
 
 // The largest window side --window takes: the largest the window may have.
 constexpr int kMaxWindowSide = 8192;

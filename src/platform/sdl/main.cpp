@@ -17,10 +17,13 @@
 #include "common/flashing.h"
 #include "platform/console.h"
 #include "platform/core/entry.h"
+#include "platform/core/given_keys.h"
 #include "platform/core/services.h"
 #include "platform/desktop/options.h"
+#include "platform/record/record_entry.h"
 #include "platform/saver/saver_entry.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/x11/message_box.h"
 #include "quorvane_version.h"
 #include "shell/shell.h"
 
@@ -71,6 +74,10 @@ constexpr const char* kUsage =
     "                      the time of day: the same seed and keys give the same\n"
     "                      pictures\n"
     "  -k, --keys STRING   type these keys at start (the first closes the help)\n"
+    "      --at S:KEYS     type KEYS S seconds after the window opened (emulated\n"
+    "                      time, e.g. --at 12.5:q); give it as often as you like.\n"
+    "                      S#CODE types an extended key (an arrow, a function\n"
+    "                      key) by its scan code, as the page's links write them\n"
     "      --reduce-flashing\n"
     "                      flashing reduced: the palette effects, the page flicker\n"
     "                      and automatic mode slow down so that nothing flashes\n"
@@ -88,10 +95,29 @@ constexpr const char* kUsage =
     "      --draw-mode M   changing (the default), lines, circles, arcs, discs or\n"
     "                      ellipses (or 1 to 5)\n"
     "      --auto          automatic mode, with its flashing palette\n"
-    "  --mode, --seed, --keys and --reduce-flashing work there too.\n"
+    "  --mode, --seed, --keys, --at and --reduce-flashing work there too.\n"
+    "\n"
+    "Recording: the run written into a file as fast as the machine goes, with no\n"
+    "window, no sound device and no display; the help window shows unless --keys\n"
+    "closes it, and Esc in --keys ends the recording early.\n"
+    "      --record FILE   .mp4 (H.264, AAC sound), .webm (VP9, Opus), .mkv (FFV1\n"
+    "                      lossless, FLAC), .gif (16 colours, 30 frames a second),\n"
+    "                      .apng or .png (animated PNG, lossless); every refresh,\n"
+    "                      60 a second of the run's own time, with its tone\n"
+    "      --duration S    seconds of the run to record (default 30; 0 with .png:\n"
+    "                      one picture)\n"
+    "      --record-scale N  each pixel a block of N x N (1 to 4, default 1)\n"
+    "  --mode (default vga480), --seed, --keys, --at and --reduce-flashing work\n"
+    "  there too.\n"
     "\n"
     "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
-    "as a PNG in the pictures folder (XDG_PICTURES_DIR, else the home folder).\n"
+    "as a PNG in the pictures folder: XDG_PICTURES_DIR, else the folder that\n"
+    "xdg-user-dir PICTURES names, else the home folder.\n"
+    "F12 saves it too, where the desktop takes PrtSc for itself; Shift+F12 saves\n"
+    "it at 4:3 in square pixels (640x480), for viewers that would squash 640x350.\n"
+    "Ctrl+Shift+R starts and stops recording the run as an .mp4 in the videos\n"
+    "folder: XDG_VIDEOS_DIR, else the folder that xdg-user-dir VIDEOS names, else\n"
+    "the home folder.\n"
     "\n"
     "Example: quorvane --mode 3 --seed 7 --keys \"1 \" always freezes on the same\n"
     "picture.\n"
@@ -124,7 +150,10 @@ void show_error_where_no_terminal(const std::string& text) {
   }
   while (!message.empty() && message.back() == '\n') message.pop_back();
   if (message.empty()) message = "Quorvane ended on an error.";
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", message.c_str(), nullptr);
+  // SDL's box draws with the X server's core fonts; a server without them gets our own.
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", message.c_str(), nullptr) != 0) {
+    qv::x11::show_message_box("Quorvane", message);
+  }
 }
 
 }  // namespace
@@ -146,7 +175,9 @@ int main(int argc, char** argv) {
       qv::desktop::reduce_flashing_from_env(std::getenv("QUORVANE_REDUCE_FLASHING"), &warning) ||
       options.reduce_flashing;
   if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+  qv::given_keys::give(options.keys, options.at);
   if (options.saver) return qv::saver::run_saver(options);
+  if (!options.record.empty()) return qv::record::run_record(options);
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));
   return qv::run_program(qv::main, show_error_where_no_terminal);

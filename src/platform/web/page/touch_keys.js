@@ -56,6 +56,8 @@ var kGroups = [
   ]],
   ['', [
     ['Space', ' ', false, 'Space', 'Freeze the picture'],
+  ]],
+  ['End', [
     ['Escape', 'Escape', false, 'Esc', 'End the program'],
   ]],
 ];
@@ -74,13 +76,72 @@ var kWords = {
 // The keys whose effects flash the whole picture (slowed when flashing is reduced).
 var kFlashing = {KeyQ: true, KeyW: true, KeyV: true, KeyA: true};
 
+// Esc ends the run, and one slip of a finger must not: its first tap only arms it, saying so
+// on its face, for kArmedMs; a second tap within that time sends it, and so does holding it
+// down for kHoldMs.
+var kArmedMs = 3000;
+var kHoldMs = 700;
+
+function deliberateKeyButton(k, onPress, words) {
+  var armed = 0;      // the timer that disarms it, while armed
+  var holding = 0;    // the timer that sends it, while held
+  var held = false;   // sent by a hold: the click that ends the hold sends nothing
+  // Its own click (a tap, a click, Enter or Space on it) arms it or, armed, sends it.
+  var b = keyButton(k, function () {
+    if (held) {
+      held = false;
+    } else if (armed) {
+      send();
+    } else {
+      b.classList.add('armed');
+      b.querySelector('.face').textContent = k[3] + ' again';
+      b.setAttribute('aria-label', k[3] + ': tap again, or hold, to ' + k[4].toLowerCase());
+      armed = setTimeout(disarm, kArmedMs);
+    }
+  }, words);
+  var label = b.getAttribute('aria-label');
+  var disarm = function () {
+    clearTimeout(armed);
+    armed = 0;
+    b.classList.remove('armed');
+    b.querySelector('.face').textContent = k[3];
+    b.setAttribute('aria-label', label);
+  };
+  var send = function () {
+    disarm();
+    onPress(k);
+  };
+  b.addEventListener('pointerdown', function () {
+    held = false;
+    clearTimeout(holding);
+    holding = setTimeout(function () {
+      holding = 0;
+      held = true;
+      send();
+    }, kHoldMs);
+  });
+  var release = function () {
+    clearTimeout(holding);
+    holding = 0;
+  };
+  ['pointerup', 'pointercancel', 'pointerleave'].forEach(function (type) {
+    b.addEventListener(type, release);
+  });
+  // A long press is the hold, not the browser's menu.
+  b.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  return b;
+}
+
 var touchKeys = false;  // whether the on-screen keys are shown
 
 function keyButton(k, onPress, words) {
   var b = document.createElement('button');
   b.type = 'button';
   b.dataset.key = k[0];
-  b.textContent = k[3];
+  var face = document.createElement('span');
+  face.className = 'face';
+  face.textContent = k[3];
+  b.appendChild(face);
   if (words === kWords && kFlashing[k[0]]) {
     var mark = document.createElement('span');
     mark.className = 'flashes';
@@ -132,7 +193,11 @@ function buildKeys() {
       name.textContent = g[0];
       group.appendChild(name);
     }
-    g[1].forEach(function (k) { group.appendChild(keyButton(k, sendKey, kWords)); });
+    if (g[0] === 'End') group.classList.add('end');
+    g[1].forEach(function (k) {
+      group.appendChild(k[0] === 'Escape' ? deliberateKeyButton(k, sendKey, kWords)
+                                          : keyButton(k, sendKey, kWords));
+    });
     picture.appendChild(group);
   });
 }

@@ -4,6 +4,7 @@
 
 var kAccepted = 'quorvane.warning-accepted';
 var kReduced = 'quorvane.flashing-reduced';
+var acceptedNow = false;  // accepted in this visit, also where nothing can be stored
 
 function stored(key) {
   try {
@@ -22,7 +23,7 @@ function store(key, value) {
 }
 
 function accepted() {
-  return stored(kAccepted) === '1';
+  return acceptedNow || stored(kAccepted) === '1';
 }
 
 // Whether the browser asks for less motion: flashing reduced is then the default.
@@ -56,22 +57,33 @@ page.startFlashing = function () {
 
 // Shows the notice; `then` runs once it is accepted (at the first visit, the program's start).
 // At the first visit it offers both ways on, the one with flashing reduced first in line when the
-// browser asks for less motion; shown again, it closes, or reduces flashing if it is not.
+// browser asks for less motion. Shown again from the bar, it is closed by its button or by Esc
+// (dialogs.js), or reduces flashing if it is not.
 function showWarning(then) {
   var box = el('warning');
   var go = el('warning-go');
   var calm = el('warning-reduced');
+  var before = document.activeElement;
   box.hidden = false;
   go.textContent = then ? 'Go on' : 'Close';
   calm.textContent = then ? 'Go on with flashing reduced' : 'Reduce flashing';
   calm.hidden = !then && reduced;
+  if (then) {
+    delete go.dataset.cancel;
+  } else {
+    go.dataset.cancel = '';
+  }
   var first = then && prefersReducedMotion() ? calm : go;
   go.classList.toggle('default', first === go);
   calm.classList.toggle('default', first === calm);
   var close = function (reduce) {
     box.hidden = true;
     if (reduce !== null) setReduced(reduce);
-    if (!then) return;
+    if (!then) {
+      focusAfterDialog(before);
+      return;
+    }
+    acceptedNow = true;
     store(kAccepted, '1');
     then();
   };
