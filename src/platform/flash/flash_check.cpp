@@ -97,6 +97,11 @@ Checker::Checker(const Settings& settings) : settings_(settings) {
     m->how_many[0] = static_cast<int64_t>(n);
   }
   sums_.assign(static_cast<std::size_t>(w + 1) * (h + 1), 0);
+  blocks_w_ = (w + kBlock - 1) / kBlock;
+  blocks_h_ = (h + kBlock - 1) / kBlock;
+  for (Measure* m : {&general_, &red_}) {
+    m->blocks.assign(static_cast<std::size_t>(blocks_w_) * blocks_h_, 0);
+  }
   cached_rgb_.assign(std::size_t{1} << kCacheBits, 0);
   cached_.assign(std::size_t{1} << kCacheBits, sample(0));
 }
@@ -134,6 +139,7 @@ void Checker::forget_oldest(Measure& m, int slot) {
     while (b != 0) {
       const std::size_t p = word * 64 + static_cast<std::size_t>(__builtin_ctzll(b));
       b &= b - 1;
+      if (m.count[p] == m.worst.transitions + 1) --m.blocks[block_of(p)];
       --m.how_many[m.count[p]];
       --m.count[p];
       ++m.how_many[m.count[p]];
@@ -151,6 +157,7 @@ void Checker::note(Measure& m, int slot, int x, int y) {
   ++m.count[p];
   ++m.how_many[m.count[p]];
   if (m.count[p] == m.worst.transitions + 1) {
+    ++m.blocks[block_of(p)];
     if (m.x1 < m.x0) {
       m.x0 = m.x1 = x;
       m.y0 = m.y1 = y;
@@ -293,6 +300,7 @@ void Checker::look_for_worse(Measure& m) {
     int64_t at_least_n = 0;
     for (int k = n; k <= window_; ++k) at_least_n += m.how_many[k];
     if (static_cast<double>(at_least_n) <= area_limit_) return;
+    if (static_cast<double>(bound(m)) <= area_limit_) return;
     Area where;
     if (static_cast<double>(densest_field(m, n, &where)) <= area_limit_) return;
     m.worst.transitions = n;
@@ -303,7 +311,49 @@ void Checker::look_for_worse(Measure& m) {
     m.x0 = m.y0 = 0;
     m.x1 = settings_.width - 1;
     m.y1 = settings_.height - 1;
+    count_blocks(m);
   }
+}
+
+std::size_t Checker::block_of(std::size_t p) const {
+  const auto w = static_cast<std::size_t>(settings_.width);
+  return (p / w / kBlock) * static_cast<std::size_t>(blocks_w_) + (p % w) / kBlock;
+}
+
+void Checker::count_blocks(Measure& m) {
+  std::fill(m.blocks.begin(), m.blocks.end(), 0);
+  const int n = m.worst.transitions + 1;
+  for (std::size_t p = 0; p < m.count.size(); ++p) {
+    if (m.count[p] >= n) ++m.blocks[block_of(p)];
+  }
+}
+
+int64_t Checker::bound(const Measure& m) {
+  // A field of field_w_ pixels across meets at most this many blocks across, however placed.
+  const int fw = std::min(blocks_w_, (field_w_ + kBlock - 1) / kBlock + 1);
+  const int fh = std::min(blocks_h_, (field_h_ + kBlock - 1) / kBlock + 1);
+  const std::size_t pitch = static_cast<std::size_t>(blocks_w_) + 1;
+  std::fill(sums_.begin(), sums_.begin() + static_cast<std::ptrdiff_t>(pitch), 0);
+  for (int y = 0; y < blocks_h_; ++y) {
+    uint32_t run = 0;
+    const uint32_t* row = &m.blocks[static_cast<std::size_t>(y) * blocks_w_];
+    const uint32_t* above = &sums_[static_cast<std::size_t>(y) * pitch];
+    uint32_t* sum = &sums_[static_cast<std::size_t>(y + 1) * pitch];
+    sum[0] = 0;
+    for (int x = 0; x < blocks_w_; ++x) {
+      run += row[x];
+      sum[x + 1] = above[x + 1] + run;
+    }
+  }
+  int64_t most = 0;
+  for (int y = 0; y + fh <= blocks_h_; ++y) {
+    const uint32_t* top = &sums_[static_cast<std::size_t>(y) * pitch];
+    const uint32_t* bottom = &sums_[static_cast<std::size_t>(y + fh) * pitch];
+    for (int x = 0; x + fw <= blocks_w_; ++x) {
+      most = std::max<int64_t>(most, int64_t{bottom[x + fw]} - bottom[x] - top[x + fw] + top[x]);
+    }
+  }
+  return most;
 }
 
 int64_t Checker::densest_field(const Measure& m, int n, Area* where) {

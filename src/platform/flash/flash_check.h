@@ -102,7 +102,11 @@ class Checker {
     // The box of the pixels that reached one more transition than the worst in this frame:
     // only a field that meets it can be worse. Empty when x1 < x0.
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    // How many pixels of each block of kBlock x kBlock have one more transition than the worst,
+    // or more: what the blocks that a field meets hold is a bound on what it holds.
+    std::vector<uint32_t> blocks;
   };
+  static constexpr int kBlock = 8;
   // A colour as the check measures it.
   struct Sample {
     float luminance;
@@ -117,6 +121,10 @@ class Checker {
   void follow(int x, int y, uint32_t rgb, int slot);
   void note(Measure& m, int slot, int x, int y);
   void look_for_worse(Measure& m);
+  std::size_t block_of(std::size_t p) const;
+  void count_blocks(Measure& m);
+  // The most pixels of one more transition than the worst that the blocks a field meets hold.
+  int64_t bound(const Measure& m);
   // The field that meets the box of m and holds the most pixels of at least n transitions:
   // their number, and where.
   int64_t densest_field(const Measure& m, int n, Area* where);
@@ -129,7 +137,8 @@ class Checker {
   std::vector<uint32_t> last_;
   std::vector<Pixel> pixels_;
   Measure general_, red_;
-  std::vector<uint32_t> sums_;  // the summed-area table of densest_field
+  std::vector<uint32_t> sums_;  // the summed-area table of densest_field and of bound
+  int blocks_w_ = 0, blocks_h_ = 0;
   // The samples of the colours seen last, by a hash of the colour.
   static constexpr int kCacheBits = 10;
   std::vector<uint32_t> cached_rgb_;
