@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The flash check tool on files that ffmpeg makes (a video, a GIF, an animated PNG), on runs of
 # the program, and on what it cannot use: status 0 within the limit, 1 over it, 2 with one line
-# on standard error for a bad command line or a file it cannot read.
+# on standard error for a bad command line or a file it cannot read. Then the program's own
+# recordings: one that flashes past the limit says so once it is written, and one made with
+# flashing reduced passes the tool's check.
 #
-#   bash flash_check_test.sh PATH-TO-FLASH-CHECK
+#   bash flash_check_test.sh PATH-TO-FLASH-CHECK PATH-TO-QUORVANE
 source "$(dirname "$0")/lib.sh"
 skip_unless_tools ffmpeg ffprobe
+QUORVANE=$(realpath "${2:?usage: flash_check_test.sh PATH-TO-FLASH-CHECK PATH-TO-QUORVANE}")
 
 # Runs the tool; sets STATUS and leaves its output in $WORK/out and $WORK/err.
 check() {
@@ -118,6 +121,29 @@ for c in "${cases[@]}"; do
   [ ! -s "$WORK/out" ] || fail "${args[*]}: stdout has: $(cat "$WORK/out")"
   [ "$(wc -l <"$WORK/err")" -eq 1 ] || fail "${args[*]}: not one line: $(cat "$WORK/err")"
   grep -qF -e "$want" "$WORK/err" || fail "${args[*]}: stderr '$(cat "$WORK/err")' lacks '$want'"
+done
+
+log "recordings: past the limit one line says so when written; with flashing reduced none"
+for reduced in no yes; do
+  args=(--record "$WORK/q-$reduced.mp4" --duration 4 --seed 7 --keys " 1" --at 1:q)
+  [ "$reduced" = yes ] && args+=(--reduce-flashing)
+  STATUS=0
+  timeout 120 "$QUORVANE" "${args[@]}" </dev/null >"$WORK/out" 2>"$WORK/said" || STATUS=$?
+  expect_status "the recording, flashing reduced: $reduced" 0
+  [ -s "$WORK/q-$reduced.mp4" ] || fail "flashing reduced $reduced: no recording"
+  said=$(cat "$WORK/said")
+  check "$WORK/q-$reduced.mp4"
+  if [ "$reduced" = no ]; then
+    expect_status "the recording past the limit, checked" 1
+    line="^quorvane: $WORK/q-no.mp4 flashes more than 3 times a second: [0-9.]+ general flashes"
+    line+=" in the second from [0-9.]+ s, [0-9.]+ red flashes in the second from [0-9.]+ s$"
+    if [ "$(wc -l <"$WORK/said")" -ne 1 ] || ! grep -Eq "$line" "$WORK/said"; then
+      fail "the recording past the limit: stderr is '$said'"
+    fi
+  else
+    expect_status "the recording with flashing reduced, checked" 0
+    [ -z "$said" ] || fail "the recording with flashing reduced: stderr has '$said'"
+  fi
 done
 
 log "without ffmpeg: it says which package it needs"

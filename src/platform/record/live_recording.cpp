@@ -4,11 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
 #include "platform/core/emulated_time.h"
+#include "platform/core/shown.h"
 #include "platform/record/encoder.h"
+#include "platform/record/flash_sink.h"
 #include "platform/record/output_file.h"
 #include "platform/record/recorder.h"
 
@@ -49,6 +52,9 @@ LiveRecording::LiveRecording(const std::string& folder, const Frame& shown, unsi
   file_ = std::make_unique<OutputFile>(path_);
   std::vector<std::unique_ptr<FrameSink>> sinks;
   sinks.push_back(open_encoder(mp4(), width, height, 1, file_->temporary(), path_));
+  auto flash = std::make_unique<FlashSink>(width, height);
+  flash_ = flash.get();
+  sinks.push_back(std::move(flash));
   recorder_ =
       std::make_unique<Recorder>(std::move(sinks), width, height, Recorder::WhenBehind::kSkip);
   if (shown.pixels != nullptr) recorder_->picture(0, shown);
@@ -81,6 +87,9 @@ std::string LiveRecording::finish() {
     path_ = stem + "-" + std::to_string(n) + ".mp4";
     file_->retarget(path_);
   }
+  const std::string flashes = flash::over_limit(flash_->report());
+  if (!flashes.empty())
+    std::fprintf(stderr, "quorvane: %s %s\n", shown(path_).c_str(), flashes.c_str());
   return path_;
 }
 

@@ -17,6 +17,7 @@ namespace qv::record {
 
 class Recorder;
 class OutputFile;
+class FlashSink;
 
 class LiveRecording {
  public:
@@ -35,7 +36,8 @@ class LiveRecording {
   void at_refresh();
 
   // Stops: the rest is finished on a thread of its own; the future gives the saved file's
-  // path, or throws RecordError.
+  // path, or throws RecordError. A recording that flashes more than 3 times in a second says so
+  // in one line on standard error once it is saved.
   static std::future<std::string> stop(std::unique_ptr<LiveRecording> recording);
 
  private:
@@ -46,6 +48,7 @@ class LiveRecording {
   std::string path_;
   std::unique_ptr<OutputFile> file_;
   std::unique_ptr<Recorder> recorder_;
+  const FlashSink* flash_ = nullptr;  // one of the recorder's sinks
 };
 
 }  // namespace qv::record

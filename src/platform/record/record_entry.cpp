@@ -15,6 +15,7 @@
 #include "platform/core/shown.h"
 #include "platform/record/apng_sink.h"
 #include "platform/record/encoder.h"
+#include "platform/record/flash_sink.h"
 #include "platform/record/output_file.h"
 #include "platform/record/record_backend.h"
 #include "platform/record/recorder.h"
@@ -52,6 +53,7 @@ int run_record(const desktop::Options& options) {
 
   std::unique_ptr<OutputFile> file;
   std::unique_ptr<Recorder> recorder;
+  const FlashSink* flash_check = nullptr;
   try {
     file = std::make_unique<OutputFile>(options.record);
     std::vector<std::unique_ptr<FrameSink>> sinks;
@@ -65,7 +67,10 @@ int run_record(const desktop::Options& options) {
           open_encoder(format, width, height, options.record_scale, file->temporary(), name));
     }
     // Beside the encoder, this list is where anything else that looks at the whole recording
-    // takes its frames.
+    // takes its frames: the flash check.
+    auto flash = std::make_unique<FlashSink>(width, height);
+    flash_check = flash.get();
+    sinks.push_back(std::move(flash));
     recorder =
         std::make_unique<Recorder>(std::move(sinks), width, height, Recorder::WhenBehind::kWait);
   } catch (const RecordError& e) {
@@ -100,6 +105,11 @@ int run_record(const desktop::Options& options) {
     file->commit();
   } catch (const RecordError& e) {
     return fail(e.what());
+  }
+  // Written: whoever shares it should know that it flashes past the limit, and where.
+  const std::string flashes = flash::over_limit(flash_check->report());
+  if (!flashes.empty()) {
+    std::fprintf(stderr, "%s: %s %s\n", kProgramName, name.c_str(), flashes.c_str());
   }
   if (end.signal != 0) {
     std::fprintf(stderr, "%s: recording interrupted: %s holds %.2f seconds\n", kProgramName,
