@@ -92,8 +92,10 @@ export async function screenOf(page) {
   return page.evaluate(async (shot) => {
     const ratio = window.devicePixelRatio || 1;
     const r = document.getElementById('screen').getBoundingClientRect();
+    // Each edge rounded to its device pixel, so that an area below a bar of a fractional height
+    // ends where the page does.
     const [ax, ay] = [Math.round(r.left * ratio), Math.round(r.top * ratio)];
-    const [aw, ah] = [Math.round(r.width * ratio), Math.round(r.height * ratio)];
+    const [aw, ah] = [Math.round(r.right * ratio) - ax, Math.round(r.bottom * ratio) - ay];
     const image = new Image();
     image.src = `data:image/png;base64,${shot}`;
     await image.decode();
