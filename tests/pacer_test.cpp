@@ -246,6 +246,43 @@ TEST_F(PacerTest, PacerKeepsEmulatedTimeWithRealTime) {
   }
 }
 
+// The screensaver's speed: a real second holds `speed` emulated seconds, the pictures are still
+// shown once a real refresh, and they are the pictures of the program's own pace, only sooner
+// or later. At speed 1 nothing differs from the program's own pace.
+TEST_F(PacerTest, SpeedScalesEmulatedTimeAgainstRealTime) {
+  struct Case {
+    const char* name;
+    double speed;
+  };
+  const Case cases[] = {{"the program's own pace", 1.0},
+                        {"twice as fast", 2.0},
+                        {"a tenth", 0.1},
+                        {"ten times", 10.0},
+                        {"not a whole number", 2.5}};
+  std::vector<uint8_t> own_pace_picture;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SteppedClock& b = open_on<SteppedClock>();
+    pacer::set_speed(c.speed);
+    const double real0 = b.real;
+    const int presents0 = b.frames_presented;
+    // Drawing all the time, so that every refresh has a picture to show.
+    srand(7);
+    const int64_t emu0 = headless::now_ns();
+    while (headless::now_ns() - emu0 < 2 * kSecond) {
+      line(rand() % 640, rand() % 480, rand() % 640, rand() % 480);
+    }
+    const double real_s = b.real - real0;
+    EXPECT_NEAR(real_s, 2.0 / c.speed, 1.5 / 60) << "two emulated seconds in real time";
+    EXPECT_NEAR(b.frames_presented - presents0, real_s * 60, 2) << "a picture a real refresh";
+    if (own_pace_picture.empty()) {
+      own_pace_picture = headless::page(0);
+    } else {
+      EXPECT_EQ(headless::page(0), own_pace_picture) << "the same picture at any speed";
+    }
+  }
+}
+
 // A real clock and a key that comes at a real moment, waking the backend's event wait.
 class KeyAtRealMoment : public headless::Headless {
  public:

@@ -5,6 +5,7 @@
 #include "platform/core/pacer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/console.h"
 #include "platform/core/backend.h"
@@ -25,6 +26,10 @@ bool g_started = false;
 double g_real_base = 0.0;  // real moment that corresponds to g_emu_base
 int64_t g_emu_base = 0;
 int64_t g_last_refresh = 0;  // emulated time of the last refresh handled
+// Real seconds per emulated nanosecond, and emulated nanoseconds per real second: 1e-9 and 1e9
+// at the program's own pace (set_speed).
+double g_real_per_emu_ns = 1e-9;
+double g_emu_ns_per_real = 1e9;
 
 // Whether the program did nothing since the last refresh but wait for a key: then nothing it
 // does depends on how many polls it makes, and the pacer may sleep until an event comes.
@@ -35,13 +40,13 @@ bool only_waited(int64_t emu_now) {
 // Emulated time catches up with the real moment the pacer woke, to the refresh boundary at or
 // after it, so that the clock reads right and a key that woke it is taken at this refresh.
 void catch_up_with(double woke) {
-  const double ahead = (woke - g_real_base) * 1e9;
+  const double ahead = (woke - g_real_base) * g_emu_ns_per_real;
   if (ahead <= 0) return;
   const int64_t at = g_emu_base + static_cast<int64_t>(ahead);
-  const int64_t boundary = (at + emu::kRefresh - 1) / emu::kRefresh * emu::kRefresh;
+  const int64_t boundary = (at + emu::refresh_ns - 1) / emu::refresh_ns * emu::refresh_ns;
   if (boundary <= emu::now_ns) return;
   emu::now_ns = boundary;
-  emu::next_refresh = boundary + emu::kRefresh;
+  emu::next_refresh = boundary + emu::refresh_ns;
 }
 
 }  // namespace
@@ -49,6 +54,22 @@ void catch_up_with(double woke) {
 void reset() {
   g_started = false;
   g_last_refresh = 0;
+  g_real_per_emu_ns = 1e-9;
+  g_emu_ns_per_real = 1e9;
+}
+
+// One refresh of real time spans `speed` refreshes of emulated time, so that the pictures are
+// still shown once a real refresh and every call still costs what it costs in emulated time:
+// the program draws the same pictures, only sooner or later. At speed 1 both factors are
+// exactly the program's own.
+void set_speed(double speed) {
+  emu::refresh_ns = std::max<int64_t>(
+      1, static_cast<int64_t>(std::llround(static_cast<double>(emu::kRefresh) * speed)));
+  const double ratio = static_cast<double>(emu::kRefresh) / static_cast<double>(emu::refresh_ns);
+  g_real_per_emu_ns = 1e-9 * ratio;
+  g_emu_ns_per_real = 1e9 / ratio;
+  emu::next_refresh = (emu::now_ns / emu::refresh_ns + 1) * emu::refresh_ns;
+  g_started = false;
 }
 
 // Sleeps until real time has caught up with emulated time, then shows the picture of this
@@ -70,9 +91,9 @@ void at_refresh() {
     // The refresh just ended is the first one paced.
     g_started = true;
     g_real_base = now;
-    g_emu_base = emu_now > emu::kRefresh ? emu_now - emu::kRefresh : 0;
+    g_emu_base = emu_now > emu::refresh_ns ? emu_now - emu::refresh_ns : 0;
   }
-  const double target = g_real_base + static_cast<double>(emu_now - g_emu_base) * 1e-9;
+  const double target = g_real_base + static_cast<double>(emu_now - g_emu_base) * g_real_per_emu_ns;
   if (waiting) {
     catch_up_with(b.wait_for_event(std::max(now, target) + kLongestWait));
     g_last_refresh = emu::now_ns;

@@ -12,7 +12,11 @@ namespace qv::pacer {
 
 // The work of one refresh boundary (the refresh handler of emulated_time.h).
 void at_refresh();
-// Forgets the real moment it was paced against (platform_reset).
+// Forgets the real moment it was paced against, and runs at the program's own pace again
+// (platform_reset).
 void reset();
+// How many emulated seconds pass in a real second: 1 is the program's own pace; 2 draws the
+// same pictures twice as fast. For the screensaver's speed setting.
+void set_speed(double speed);
 
 }  // namespace qv::pacer
