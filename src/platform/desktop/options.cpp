@@ -152,6 +152,31 @@ bool check_auto(std::string_view, Options* out, std::string*) {
   return true;
 }
 
+// A decimal number such as 2, 0.5 or 1.25 (no sign, no exponent) within [low, high].
+bool decimal_number(std::string_view text, double low, double high, double* out) {
+  if (text.empty() || text[0] == '+' || text[0] == '-') return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, *out, std::chars_format::fixed);
+  return error == std::errc{} && stop == end && *out >= low && *out <= high;
+}
+
+bool check_speed(std::string_view value, Options* out, std::string* want) {
+  double speed = 0;
+  if (!decimal_number(value, kSlowest, kFastest, &speed)) {
+    *want = "a number from 0.1 to 10 (1 is the program's own pace)";
+    return false;
+  }
+  out->speed = speed;
+  out->saver_only = "--speed";
+  return true;
+}
+
+bool check_fps(std::string_view, Options* out, std::string*) {
+  out->show_fps = true;
+  out->saver_only = "--fps";
+  return true;
+}
+
 // The options, one row each; --help lists them in main.cpp's usage text. A new option is a row
 // here, a field in Options and a line in the usage text.
 constexpr Row kRows[] = {
@@ -168,6 +193,8 @@ constexpr Row kRows[] = {
     {"clear-every", 0, true, check_clear_every},
     {"draw-mode", 0, true, check_draw_mode},
     {"auto", 0, false, check_auto},
+    {"speed", 0, true, check_speed},
+    {"fps", 0, false, check_fps},
 };
 
 // The screensaver's daemons write these two with one dash, as their older hacks read them.

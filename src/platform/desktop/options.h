@@ -39,6 +39,10 @@ struct Options {
   long clear_every = 60;
   int draw_mode = 0;
   bool automatic = false;
+  // How fast the walk runs against real time, 1 being the program's own pace (kSlowest to
+  // kFastest), and whether the frame rate is shown in a corner.
+  double speed = 1.0;
+  bool show_fps = false;
   // The last option given that is for screensaver mode alone, and the last that is for the
   // window alone (empty: none), for the line that says they do not go together.
   std::string saver_only;
@@ -56,6 +60,10 @@ ParseResult parse_options(int argc, const char* const* argv, Options* out);
 
 // The largest window side --window takes: the largest the window may have.
 constexpr int kMaxWindowSide = 8192;
+
+// The range of --speed.
+constexpr double kSlowest = 0.1;
+constexpr double kFastest = 10.0;
 
 // An argument as the terminal may safely show it: escaped, and cut when long (shown.h).
 using qv::shown;

@@ -25,6 +25,8 @@ class QuitSignals {
   bool take(bool* interrupt_key);
   // Whether a signal came that has not been taken yet.
   static bool pending();
+  // The signal that take() last took since install(); 0 for none.
+  static int last_taken();
   // A descriptor that becomes readable when a signal comes (-1 when there is none), for a
   // sleep that must end then.
   static int wake_fd();
@@ -37,6 +39,11 @@ class QuitSignals {
   bool installed_ = false;
   Saved saved_[3] = {{SIGINT, {}}, {SIGTERM, {}}, {SIGHUP, {}}};
 };
+
+// Ends the process by `sig` itself, its default action raised again after the program's own
+// clean-up, so that whoever sent it sees the process ended by it rather than by its choice.
+// Returns only where the default action does not end a process.
+void end_by_signal(int sig);
 
 // While the video system runs, a write into the X connection after its other end has gone
 // (the server killed, the window's client killed) must fail with an error, so that the X

@@ -13,6 +13,8 @@ namespace {
 
 // A quit signal that came and has not been taken.
 volatile std::sig_atomic_t g_quit_signal = 0;
+// The signal that take() last took.
+volatile std::sig_atomic_t g_taken = 0;
 // The interrupt came from the terminal's interrupt key, which the terminal has echoed.
 volatile std::sig_atomic_t g_interrupt_key = 0;
 // A pipe that the handler writes a byte into, so that a sleep waiting on its other end wakes
@@ -41,6 +43,7 @@ void QuitSignals::install() {
   if (installed_) return;
   g_quit_signal = 0;
   g_interrupt_key = 0;
+  g_taken = 0;
   if (g_wake_pipe[0] < 0 && pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_wake_pipe[0] = g_wake_pipe[1] = -1;
   }
@@ -64,6 +67,7 @@ void QuitSignals::restore() {
 bool QuitSignals::take(bool* interrupt_key) {
   if (g_quit_signal == 0) return false;
   *interrupt_key = g_interrupt_key != 0;
+  g_taken = g_quit_signal;
   g_quit_signal = 0;
   char drained[16];
   while (g_wake_pipe[0] >= 0 && read(g_wake_pipe[0], drained, sizeof drained) > 0) {
@@ -77,6 +81,22 @@ int QuitSignals::wake_fd() {
 
 bool QuitSignals::pending() {
   return g_quit_signal != 0;
+}
+
+int QuitSignals::last_taken() {
+  return g_taken;
+}
+
+void end_by_signal(int sig) {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  std::raise(sig);
 }
 
 void BrokenPipeIgnored::ignore() {
