@@ -24,6 +24,19 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+// libpng's own writing says only "Write Error" when the disk is full; ours keeps the cause.
+void write_data(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, out) != length) {
+    png_error(png, std::strerror(errno != 0 ? errno : EIO));
+  }
+}
+
+void flush_data(png_structp png) {
+  auto* out = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fflush(out) != 0) png_error(png, std::strerror(errno != 0 ? errno : EIO));
+}
+
 // The part that libpng may jump out of: only plain data lives here, so that nothing with a
 // destructor is skipped by the jump.
 bool write_rows(png_structp png, png_infop info, const Frame& frame, png_bytepp rows) {
@@ -78,7 +91,7 @@ bool write_png(const Frame& frame, std::FILE* out, std::string* why) {
     rows[static_cast<std::size_t>(y)] =
         const_cast<png_bytep>(frame.pixels + static_cast<std::size_t>(y) * frame.width);
   }
-  png_init_io(png, out);
+  png_set_write_fn(png, out, write_data, flush_data);
   const bool ok = write_rows(png, info, frame, rows.data());
   png_destroy_write_struct(&png, &info);
   return ok;

@@ -17,9 +17,14 @@ namespace qv::desktop {
 // Writes the frame as a 4-bit palette PNG; on failure says why.
 bool write_png(const Frame& frame, std::FILE* out, std::string* why);
 
+// How long the pictures folder's lookup waits for `xdg-user-dir` at most, in seconds.
+constexpr double kFolderLookupSeconds = 5.0;
+
 // Where pictures go: $XDG_PICTURES_DIR, else the folder `xdg-user-dir PICTURES` names, else
-// the home folder.
-std::string pictures_folder();
+// the home folder. Only an absolute path counts, as the XDG rules say: a relative one is as
+// none. xdg-user-dir that has not answered within `lookup_seconds` is stopped and counts as
+// none.
+std::string pictures_folder(double lookup_seconds = kFolderLookupSeconds);
 
 // Saves the frame in `folder` as quorvane-YYYYMMDD-HHMMSS.png of the local time `when` (with
 // -2, -3, ... before .png when that name is taken: nothing is overwritten). Gives the file's

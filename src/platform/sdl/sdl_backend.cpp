@@ -136,6 +136,8 @@ class SdlBackend : public Backend {
     path_.reset();  // its textures and renderer go before the window
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    // The pictures asked for before the end are saved before the program goes on to its end.
+    aids_.finish_saving();
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_ = false;
     broken_pipe_.restore();
