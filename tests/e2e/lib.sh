@@ -24,6 +24,9 @@ FAILURES=0
 
 # No audio device of any kind unless a test asks for one: the tone is then silence.
 export SDL_AUDIODRIVER=none
+# No settings file of the machine's user changes what a test sees: the usual one is looked for
+# in a folder of the test's own, where none is unless the test puts one there.
+export XDG_CONFIG_HOME="$WORK/config"
 
 # Settings for a run that loads GL (Mesa's swrast driver under Xvfb). In the sanitizer
 # build leak checking is on for every run, with system libraries' own leaks suppressed by

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/core/shown.h"
 
@@ -43,6 +44,16 @@ struct Options {
   // kFastest), and whether the frame rate is shown in a corner.
   double speed = 1.0;
   bool show_fps = false;
+  // The settings file to read instead of the usual one (settings_file.h); none at all with
+  // --config none.
+  std::string config;
+  bool no_config = false;
+  // The display mode where neither --mode nor the settings file gives one (0: the question is
+  // asked), as the desktop's menu entry starts the program.
+  int default_mode = 0;
+  // The folder PrtSc saves pictures in; empty: the XDG pictures folder (screenshot.h).
+  std::string pictures_folder;
+
   // The last option given that is for screensaver mode alone, and the last that is for the
   // window alone (empty: none), for the line that says they do not go together.
   std::string saver_only;
@@ -57,6 +68,19 @@ struct ParseResult {
 };
 
 ParseResult parse_options(int argc, const char* const* argv, Options* out);
+
+// The same, over options that a settings file has already set: what the command line gives
+// overrides them.
+ParseResult parse_options_over(int argc, const char* const* argv, const Options& base,
+                               Options* out);
+
+// One line of a settings file, `name = value`: the option of that long name, read as
+// --name=value would be; for an option without a value, true, yes, on or 1 gives it and false,
+// no, off or 0 leaves it out. An option for screensaver mode alone, or for the window alone, is
+// taken either way and counts only where it applies. False, with the reason, for a name that is
+// no option, an option that makes no sense in a file (--help, --version, --config, --root,
+// --window-id, --default-mode), or a bad value; `out` is then as it was.
+bool apply_setting(std::string_view name, std::string_view value, Options* out, std::string* why);
 
 // The largest window side --window takes: the largest the window may have.
 constexpr int kMaxWindowSide = 8192;

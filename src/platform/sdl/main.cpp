@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/core/entry.h"
 #include "platform/core/services.h"
 #include "platform/desktop/options.h"
+#include "platform/desktop/settings_file.h"
 #include "platform/saver/saver_entry.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quorvane_version.h"
@@ -70,6 +72,13 @@ constexpr const char* kUsage =
     "                      the time of day: the same seed and keys give the same\n"
     "                      pictures\n"
     "  -k, --keys STRING   type these keys at start (the first closes the help)\n"
+    "      --pictures-folder DIR\n"
+    "                      where PrtSc saves pictures (default: the XDG pictures\n"
+    "                      folder, else the home folder)\n"
+    "      --default-mode MODE\n"
+    "                      the display mode where neither --mode nor the settings\n"
+    "                      file gives one: nothing is asked (the desktop's menu)\n"
+    "      --config FILE   read the settings from FILE instead (none: from no file)\n"
     "  -h, --help          show this help and exit\n"
     "      --version       show the version and exit\n"
     "\n"
@@ -86,6 +95,12 @@ constexpr const char* kUsage =
     "                      pace)\n"
     "      --fps           show the frame rate in the bottom left corner\n"
     "  --mode, --seed and --keys work there too.\n"
+    "\n"
+    "Settings: $XDG_CONFIG_HOME/quorvane/quorvane.conf, else\n"
+    "~/.config/quorvane/quorvane.conf, gives the defaults: one KEY = VALUE a line,\n"
+    "the keys the long options' names (mode = ega, fullscreen = true); the command\n"
+    "line overrides it. help, version, config, default-mode, root and window-id\n"
+    "are for the command line only.\n"
     "\n"
     "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
     "as a PNG in the pictures folder (XDG_PICTURES_DIR, else the home folder).\n"
@@ -123,20 +138,58 @@ void show_error_where_no_terminal(const std::string& text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", message.c_str(), nullptr);
 }
 
+// The settings file's options with the command line's over them (settings_file.h); false, with
+// the message given, when the file that --config names cannot be read. The faults of a file
+// that can be read are told on standard error, and the run goes on without those lines.
+bool with_settings(int argc, char** argv, const qv::desktop::Options& given,
+                   qv::desktop::Options* options) {
+  namespace desktop = qv::desktop;
+  desktop::Options settings;
+  std::vector<std::string> messages;
+  if (!given.no_config) {
+    const std::string path =
+        !given.config.empty()
+            ? given.config
+            : desktop::settings_file_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    const desktop::SettingsFile read =
+        path.empty() ? desktop::SettingsFile::kMissing
+                     : desktop::load_settings_file(path, &settings, &messages);
+    if (!given.config.empty() && read != desktop::SettingsFile::kRead) {
+      if (read == desktop::SettingsFile::kMissing) {
+        messages.push_back("quorvane: cannot read the settings file " + qv::shown(path) +
+                           ": No such file or directory");
+      }
+      for (const std::string& m : messages) std::fprintf(stderr, "%s\n", m.c_str());
+      return false;
+    }
+  }
+  for (const std::string& m : messages) std::fprintf(stderr, "%s\n", m.c_str());
+  // The same command line again, now over the settings: it was read once already, so it holds.
+  const desktop::ParseResult parsed = desktop::parse_options_over(argc, argv, settings, options);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    return false;
+  }
+  if (options->mode == 0) options->mode = options->default_mode;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   fill_closed_standard_descriptors();
-  qv::desktop::Options options;
-  const qv::desktop::ParseResult parsed = qv::desktop::parse_options(argc, argv, &options);
+  qv::desktop::Options given;
+  const qv::desktop::ParseResult parsed = qv::desktop::parse_options(argc, argv, &given);
   if (!parsed.ok) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return 2;
   }
-  if (options.help) return answer(kUsage);
-  if (options.version) {
+  if (given.help) return answer(kUsage);
+  if (given.version) {
     return answer((std::string(qv::kProgramName) + " " + qv::kVersion + "\n").c_str());
   }
+  qv::desktop::Options options;
+  if (!with_settings(argc, argv, given, &options)) return 2;
   if (options.saver) return qv::saver::run_saver(options);
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));

@@ -3,6 +3,7 @@
 #include "platform/sdl/pointer_and_title.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -31,8 +32,13 @@ void report_failure(const desktop::PictureSaver::Result& result) {
 
 }  // namespace
 
-PointerAndTitle::PointerAndTitle(const char* title)
-    : title_(title), saver_([] { return desktop::pictures_folder(); }) {}
+PointerAndTitle::PointerAndTitle(const char* title, const std::string& folder)
+    : title_(title), saver_([folder] {
+        if (folder.empty()) return desktop::pictures_folder();
+        const char* home = std::getenv("HOME");
+        if (folder.starts_with("~/") && home != nullptr) return home + folder.substr(1);
+        return folder;
+      }) {}
 
 void PointerAndTitle::start(SDL_Window* window, double now) {
   pointer_moved_ = now;

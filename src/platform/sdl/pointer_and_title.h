@@ -13,7 +13,9 @@ namespace qv::sdl {
 
 class PointerAndTitle {
  public:
-  explicit PointerAndTitle(const char* title);
+  // Pictures go into `folder` (a leading ~/ is the home folder), or where the XDG rules say
+  // when it is empty.
+  PointerAndTitle(const char* title, const std::string& folder);
   // A window was made, or full screen toggled: the pointer shows until it rests.
   void start(SDL_Window* window, double now);
   void pointer_moved(SDL_Window* window, double now);

@@ -63,7 +63,8 @@ class SdlBackend : public Backend {
         first_height_(options.window_height),
         seeded_(options.seeded),
         seed_(options.seed),
-        keys_at_start_(options.keys) {
+        keys_at_start_(options.keys),
+        aids_(kTitle, options.pictures_folder) {
     // Signals are ours to handle (see QuitSignals); SDL's own handlers would turn them into
     // quit events even while no window is open to read them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -361,7 +362,7 @@ class SdlBackend : public Backend {
   std::string keys_at_start_;
   std::size_t fed_ = 0;  // how many of keys_at_start_ are in the queue already
   Frame last_frame_{};   // the picture last presented; pixels null before the first
-  sdl::PointerAndTitle aids_{kTitle};
+  sdl::PointerAndTitle aids_;
 };
 
 }  // namespace
