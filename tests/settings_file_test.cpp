@@ -73,8 +73,8 @@ TEST(SettingsFile, EachLineSetsWhatItsOptionSets) {
        "mode=2 fullscreen=1 window=0x0 seed=clock keys=[] pictures=[] clear=60 draw=0 auto=0 "
        "fps=0"},
       {"a value in quotes keeps its blanks, and may hold = and #",
-       "keys = \"1 \"\npictures-folder = \"/tmp/a=b #c\"\n",
-       "mode=0 fullscreen=0 window=0x0 seed=clock keys=[1 ] pictures=[/tmp/a=b #c] clear=60 "
+       "keys = \"1 \"\npictures-folder = \"/home/u/a=b #c\"\n",
+       "mode=0 fullscreen=0 window=0x0 seed=clock keys=[1 ] pictures=[/home/u/a=b #c] clear=60 "
        "draw=0 auto=0 fps=0"},
       {"the last of a key wins", "mode = 1\nmode = 3\n",
        "mode=3 fullscreen=0 window=0x0 seed=clock keys=[] pictures=[] clear=60 draw=0 auto=0 "
