@@ -24,7 +24,8 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-// libpng's own writing says only "Write Error" when the disk is full; ours keeps the cause.
+// The encoder's output written by us, so that a failed write is told by its cause (a full disk:
+// "No space left on device").
 void write_data(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::FILE*>(png_get_io_ptr(png));
   if (std::fwrite(data, 1, length, out) != length) {

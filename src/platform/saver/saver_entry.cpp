@@ -42,8 +42,8 @@ int run_saver(const desktop::Options& options) {
   install_backend(make_foreign_window_backend(window, options));
   pacer::set_speed(options.speed);
   const int status = run_program(saver_main);
-  // The daemon ends its hacks with SIGTERM and takes an end by that signal as the usual one;
-  // the picture is put away first, then the signal ends the process.
+  // A SIGTERM ends the process by that signal itself once the picture is put away: so whoever
+  // sent it sees the end it asked for, the usual end of a screensaver.
   if (status == 0 && desktop::QuitSignals::last_taken() == SIGTERM) {
     desktop::end_by_signal(SIGTERM);
   }
