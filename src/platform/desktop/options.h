@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/core/given_keys.h"
 #include "platform/core/shown.h"
 
 namespace qv::desktop {
@@ -29,6 +31,8 @@ struct Options {
   uint32_t seed = 0;
   // Keystrokes typed at start, one character each.
   std::string keys;
+  // Keystrokes typed at emulated moments after the picture opened (--at), in the order given.
+  given_keys::TimedKeys at;
 
   // Screensaver mode (--root or --window-id): the picture drawn into a window it is given.
   bool saver = false;
@@ -54,10 +58,18 @@ struct Options {
   // The folder PrtSc saves pictures in; empty: the XDG pictures folder (screenshot.h).
   std::string pictures_folder;
 
-  // The last option given that is for screensaver mode alone, and the last that is for the
-  // window alone (empty: none), for the line that says they do not go together.
+  // Recording (--record FILE): the run written into FILE, without a window, for `duration`
+  // seconds of emulated time, each pixel a block of record_scale x record_scale.
+  std::string record;
+  double duration = 30;
+  int record_scale = 1;
+
+  // The last option given that is for screensaver mode alone, the last that is for the window
+  // alone and the last that is for recording alone (empty: none), for the line that says they
+  // do not go together.
   std::string saver_only;
   std::string window_only;
+  std::string record_only;
 };
 
 // The result of reading a command line: on failure `error` is the line for standard error
@@ -79,8 +91,12 @@ ParseResult parse_options_over(int argc, const char* const* argv, const Options&
 // no, off or 0 leaves it out. An option for screensaver mode alone, or for the window alone, is
 // taken either way and counts only where it applies. False, with the reason, for a name that is
 // no option, an option that makes no sense in a file (--help, --version, --config, --root,
-// --window-id, --default-mode), or a bad value; `out` is then as it was.
+// --window-id, --default-mode, --at, --record, --duration, --record-scale), or a bad value;
+// `out` is then as it was.
 bool apply_setting(std::string_view name, std::string_view value, Options* out, std::string* why);
+
+// The longest --duration, in seconds: a day.
+constexpr double kLongestRecording = 86'400;
 
 // The largest window side --window takes: the largest the window may have.
 constexpr int kMaxWindowSide = 8192;

@@ -1,4 +1,5 @@
-// Where pictures go, on a system of XDG folders: the variable, xdg-user-dir, the home folder.
+// Where pictures and recordings go, on a system of XDG folders: the variable, xdg-user-dir, the
+// home folder.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -32,9 +33,9 @@ bool absolute(const std::string& path) {
   return !path.empty() && path[0] == '/';
 }
 
-// What `xdg-user-dir PICTURES` prints, without its newline; empty when it cannot be run, fails
-// or has said nothing within `seconds`, when it and whatever it started are stopped.
-std::string xdg_user_dir_pictures(double seconds) {
+// What `xdg-user-dir NAME` prints, without its newline; empty when it cannot be run, fails or
+// has said nothing within `seconds`, when it and whatever it started are stopped.
+std::string xdg_user_dir(const char* name, double seconds) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return "";
   posix_spawn_file_actions_t actions;
@@ -52,11 +53,11 @@ std::string xdg_user_dir_pictures(double seconds) {
   for (const int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
-  char name[] = "xdg-user-dir";
-  char folder[] = "PICTURES";
-  char* argv[] = {name, folder, nullptr};
+  std::string program = "xdg-user-dir";
+  std::string folder = name;
+  char* argv[] = {program.data(), folder.data(), nullptr};
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, name, &actions, &attributes, argv, environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(out[1]);
@@ -102,14 +103,24 @@ std::string home_folder() {
   return ".";
 }
 
+// The user's folder of a kind: $XDG_<NAME>_DIR, else what xdg-user-dir names, else home.
+// Only an absolute path counts, as the XDG rules say: a relative one is as none.
+std::string user_folder(const char* name, double lookup_seconds) {
+  const char* xdg = std::getenv(("XDG_" + std::string(name) + "_DIR").c_str());
+  if (xdg != nullptr && absolute(xdg)) return xdg;
+  const std::string named = xdg_user_dir(name, lookup_seconds);
+  if (absolute(named) && is_folder(named)) return named;
+  return home_folder();
+}
+
 }  // namespace
 
 std::string pictures_folder(double lookup_seconds) {
-  const char* xdg = std::getenv("XDG_PICTURES_DIR");
-  if (xdg != nullptr && absolute(xdg)) return xdg;
-  const std::string named = xdg_user_dir_pictures(lookup_seconds);
-  if (absolute(named) && is_folder(named)) return named;
-  return home_folder();
+  return user_folder("PICTURES", lookup_seconds);
+}
+
+std::string videos_folder(double lookup_seconds) {
+  return user_folder("VIDEOS", lookup_seconds);
 }
 
 }  // namespace qv::desktop

@@ -25,8 +25,9 @@ class QuitSignals {
   bool take(bool* interrupt_key);
   // Whether a signal came that has not been taken yet.
   static bool pending();
-  // The signal that take() last took since install(); 0 for none.
-  static int last_taken();
+  // The signal that take() last took since install(); 0 for none: for an end that tells which
+  // (an exit status of 128 plus its number, or the process ended by it).
+  static int last_signal();
   // A descriptor that becomes readable when a signal comes (-1 when there is none), for a
   // sleep that must end then.
   static int wake_fd();

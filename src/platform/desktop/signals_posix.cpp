@@ -83,7 +83,7 @@ bool QuitSignals::pending() {
   return g_quit_signal != 0;
 }
 
-int QuitSignals::last_taken() {
+int QuitSignals::last_signal() {
   return g_taken;
 }
 

@@ -44,7 +44,7 @@ int run_saver(const desktop::Options& options) {
   const int status = run_program(saver_main);
   // A SIGTERM ends the process by that signal itself once the picture is put away: so whoever
   // sent it sees the end it asked for, the usual end of a screensaver.
-  if (status == 0 && desktop::QuitSignals::last_taken() == SIGTERM) {
+  if (status == 0 && desktop::QuitSignals::last_signal() == SIGTERM) {
     desktop::end_by_signal(SIGTERM);
   }
   return status;

@@ -17,9 +17,11 @@
 
 #include "platform/console.h"
 #include "platform/core/entry.h"
+#include "platform/core/given_keys.h"
 #include "platform/core/services.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/settings_file.h"
+#include "platform/record/record_entry.h"
 #include "platform/saver/saver_entry.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quorvane_version.h"
@@ -72,6 +74,10 @@ constexpr const char* kUsage =
     "                      the time of day: the same seed and keys give the same\n"
     "                      pictures\n"
     "  -k, --keys STRING   type these keys at start (the first closes the help)\n"
+    "      --at S:KEYS     type KEYS S seconds after the window opened (emulated\n"
+    "                      time, e.g. --at 12.5:q); give it as often as you like.\n"
+    "                      S#CODE types an extended key (an arrow, a function\n"
+    "                      key) by its scan code, as the page's links write them\n"
     "      --pictures-folder DIR\n"
     "                      where PrtSc saves pictures (default: the XDG pictures\n"
     "                      folder, else the home folder)\n"
@@ -94,16 +100,35 @@ constexpr const char* kUsage =
     "      --speed X       how fast the walk runs, 0.1 to 10 (default 1: its own\n"
     "                      pace)\n"
     "      --fps           show the frame rate in the bottom left corner\n"
-    "  --mode, --seed and --keys work there too.\n"
+    "  --mode, --seed, --keys and --at work there too.\n"
+    "\n"
+    "Recording: the run written into a file as fast as the machine goes, with no\n"
+    "window, no sound device and no display; the help window shows unless --keys\n"
+    "closes it, and Esc in --keys ends the recording early.\n"
+    "      --record FILE   .mp4 (H.264, AAC sound), .webm (VP9, Opus), .mkv (FFV1\n"
+    "                      lossless, FLAC), .gif (16 colours, 30 frames a second),\n"
+    "                      .apng or .png (animated PNG, lossless); every refresh,\n"
+    "                      60 a second of the run's own time, with its tone\n"
+    "      --duration S    seconds of the run to record (default 30; 0 with .png:\n"
+    "                      one picture)\n"
+    "      --record-scale N  each pixel a block of N x N (1 to 4, default 1)\n"
+    "  --mode (default vga480), --seed, --keys and --at work there too.\n"
     "\n"
     "Settings: $XDG_CONFIG_HOME/quorvane/quorvane.conf, else\n"
     "~/.config/quorvane/quorvane.conf, gives the defaults: one KEY = VALUE a line,\n"
     "the keys the long options' names (mode = ega, fullscreen = true); the command\n"
-    "line overrides it. help, version, config, default-mode, root and window-id\n"
-    "are for the command line only.\n"
+    "line overrides it. help, version, config, default-mode, root, window-id, at,\n"
+    "record, duration and record-scale are for the command line only; recordings\n"
+    "read the file too.\n"
     "\n"
     "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
-    "as a PNG in the pictures folder (XDG_PICTURES_DIR, else the home folder).\n"
+    "as a PNG in the pictures folder: XDG_PICTURES_DIR, else the folder that\n"
+    "xdg-user-dir PICTURES names, else the home folder.\n"
+    "F12 saves it too, where the desktop takes PrtSc for itself; Shift+F12 saves\n"
+    "it at 4:3 in square pixels (640x480), for viewers that would squash 640x350.\n"
+    "Ctrl+Shift+R starts and stops recording the run as an .mp4 in the videos\n"
+    "folder: XDG_VIDEOS_DIR, else the folder that xdg-user-dir VIDEOS names, else\n"
+    "the home folder.\n"
     "\n"
     "Example: quorvane --mode 3 --seed 7 --keys \"1 \" always freezes on the same\n"
     "picture.\n"
@@ -190,7 +215,10 @@ int main(int argc, char** argv) {
   }
   qv::desktop::Options options;
   if (!with_settings(argc, argv, given, &options)) return 2;
+  // The keys given at start may come from the settings file too.
+  qv::given_keys::give(options.keys, options.at);
   if (options.saver) return qv::saver::run_saver(options);
+  if (!options.record.empty()) return qv::record::run_record(options);
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));
   return qv::run_program(qv::main, show_error_where_no_terminal);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/core/shown.h"
 #include "platform/desktop/screenshot.h"
@@ -54,15 +55,36 @@ void PointerAndTitle::tend(SDL_Window* window, const Frame& last_shown, double n
   if (window == nullptr) return;
   // The picture last shown for each press since the last batch: the program notices nothing,
   // no keystroke, and emulated time does not stop for it.
-  for (; saves_asked_ > 0; --saves_asked_) {
-    if (last_shown.pixels != nullptr) saver_.ask(last_shown, std::time(nullptr));
+  if (last_shown.pixels != nullptr) {
+    for (const Shape shape : asked_) {
+      std::vector<uint8_t> rows;
+      saver_.ask(
+          shape == Shape::kFourByThree ? desktop::at_four_by_three(last_shown, &rows) : last_shown,
+          std::time(nullptr));
+    }
   }
+  asked_.clear();
   for (const desktop::PictureSaver::Result& r : saver_.take_results()) tell(window, r, now);
   show_pointer_as_it_should(window, now);
   if (notice_until_ > 0 && now >= notice_until_) {
     notice_until_ = 0;
-    set_title(window, title_);
+    set_title(window, steady_title().c_str());
   }
+}
+
+std::string PointerAndTitle::steady_title() const {
+  return status_.empty() ? std::string(title_) : std::string(title_) + " - " + status_;
+}
+
+void PointerAndTitle::set_status(SDL_Window* window, const std::string& status) {
+  status_ = status;
+  if (window != nullptr && notice_until_ == 0) set_title(window, steady_title().c_str());
+}
+
+void PointerAndTitle::notice(SDL_Window* window, const std::string& text, double now) {
+  if (window == nullptr) return;
+  set_title(window, (std::string(title_) + " - " + text).c_str());
+  notice_until_ = now + kTitleNotice;
 }
 
 // The pointer is hidden in full screen, and over the window once it has rested there for a
@@ -86,7 +108,7 @@ void PointerAndTitle::tell(SDL_Window* window, const desktop::PictureSaver::Resu
 }
 
 void PointerAndTitle::finish_saving() {
-  saves_asked_ = 0;
+  asked_.clear();
   saver_.finish();
   for (const desktop::PictureSaver::Result& r : saver_.take_results()) report_failure(r);
 }
