@@ -121,6 +121,14 @@ TEST(SettingsFile, ALineThatCannotBeTakenIsOneMessageAndLeftOut) {
       {"--root", "root = true", "'root' is for the command line, not for a settings file"},
       {"--window-id", "window-id = 0x400007",
        "'window-id' is for the command line, not for a settings file"},
+      {"--at, a run's own keys", "at = 5:q",
+       "'at' is for the command line, not for a settings file"},
+      {"--record, a run's own output", "record = run.mp4",
+       "'record' is for the command line, not for a settings file"},
+      {"--duration", "duration = 10",
+       "'duration' is for the command line, not for a settings file"},
+      {"--record-scale", "record-scale = 2",
+       "'record-scale' is for the command line, not for a settings file"},
       {"an escape sequence is shown, not sent", "\x1b[2J = 1", "unknown setting '\\x1b[2J'"},
   };
   for (const Case& c : cases) {
@@ -170,6 +178,11 @@ TEST(SettingsFile, TheCommandLineOverridesTheFile) {
        {},
        "mode=0 fullscreen=0 window=0x0 seed=clock keys=[] pictures=[] clear=60 draw=0 auto=0 "
        "fps=1"},
+      {"the window's settings in a recording: no fault",
+       "fullscreen = true\nwindow = 800x600\nmode = ega\n",
+       {"--record", "run.mp4"},
+       "mode=1 fullscreen=1 window=800x600 seed=clock keys=[] pictures=[] clear=60 draw=0 auto=0 "
+       "fps=0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
