@@ -20,6 +20,8 @@
 #include "platform/core/backend.h"
 #include "platform/core/emulated_time.h"
 #include "platform/core/services.h"
+#include "platform/core/shown.h"
+#include "platform/desktop/picture_saver.h"
 #include "platform/desktop/screenshot.h"
 #include "platform/desktop/signals.h"
 #include "platform/desktop/sleep.h"
@@ -368,7 +370,9 @@ class SdlBackend : public Backend {
   }
 
   // The record key: starts recording the run from this refresh on into the videos folder, or
-  // stops and has the file finished off the window's thread. The title says which.
+  // stops and has the file finished off the window's thread. The title says which, the file's
+  // name escaped and cut as a picture's is, so that only printable ASCII reaches the window
+  // manager.
   void toggle_recording() {
     record_asked_ = false;
     if (recording_ != nullptr) {
@@ -381,7 +385,9 @@ class SdlBackend : public Backend {
     try {
       recording_ = std::make_unique<record::LiveRecording>(folder, last_frame_, hz_, last_width_,
                                                            last_height_);
-      aids_.set_status(window_, "recording to " + recording_->path() + " (Ctrl+Shift+R stops)");
+      aids_.set_status(window_, "recording to " +
+                                    shown(recording_->path(), desktop::kTitleNameLimit) +
+                                    " (Ctrl+Shift+R stops)");
     } catch (const record::RecordError& e) {
       std::fprintf(stderr, "quorvane: cannot record: %s\n", e.what());
       aids_.notice(window_, std::string("cannot record: ") + e.what(), now());
@@ -396,7 +402,8 @@ class SdlBackend : public Backend {
         continue;
       }
       try {
-        aids_.notice(window_, "recording saved as " + it->get(), now());
+        aids_.notice(window_, "recording saved as " + shown(it->get(), desktop::kTitleNameLimit),
+                     now());
       } catch (const record::RecordError& e) {
         std::fprintf(stderr, "quorvane: the recording was not saved: %s\n", e.what());
         aids_.notice(window_, std::string("recording not saved: ") + e.what(), now());
@@ -414,7 +421,7 @@ class SdlBackend : public Backend {
     for (auto& s : saving_) {
       try {
         const std::string path = s.get();
-        std::fprintf(stderr, "quorvane: recording saved as %s\n", path.c_str());
+        std::fprintf(stderr, "quorvane: recording saved as %s\n", shown(path).c_str());
       } catch (const record::RecordError& e) {
         std::fprintf(stderr, "quorvane: the recording was not saved: %s\n", e.what());
       }
