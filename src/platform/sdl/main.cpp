@@ -24,6 +24,7 @@
 #include "platform/record/record_entry.h"
 #include "platform/saver/saver_entry.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/x11/message_box.h"
 #include "quorvane_version.h"
 #include "shell/shell.h"
 
@@ -160,7 +161,10 @@ void show_error_where_no_terminal(const std::string& text) {
   }
   while (!message.empty() && message.back() == '\n') message.pop_back();
   if (message.empty()) message = "Quorvane ended on an error.";
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", message.c_str(), nullptr);
+  // SDL's box draws with the X server's core fonts; a server without them gets our own.
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", message.c_str(), nullptr) != 0) {
+    qv::x11::show_message_box("Quorvane", message);
+  }
 }
 
 // The settings file's options with the command line's over them (settings_file.h); false, with
