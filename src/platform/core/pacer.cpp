@@ -88,8 +88,8 @@ void present_changes(Backend& b) {
 }
 
 // While the program only waits for a key, sleeps until the next moment it could get one that
-// nobody types: the keys given for a moment to come, or else a quarter of a second on, so that
-// a backend that cannot be woken by its events still answers. Emulated time then moves on to
+// nobody types: the keys given for a moment to come, or else a quarter of a real second on, so
+// that a backend that cannot be woken by its events still answers. Emulated time then moves on to
 // that refresh exactly, however long the sleep really took, so that what the program draws
 // next never depends on the machine's timing. A key from outside ends the sleep sooner: it is
 // taken at the refresh at or after the moment it came. Other events (the window exposed or

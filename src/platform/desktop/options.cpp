@@ -20,7 +20,7 @@ struct Row {
   bool takes_value;
   Check check;  // for an option without a value: called with an empty value
   // Whether a settings file may give it: not what only makes sense for one run (an answer and
-  // exit, another file, a screensaver's window).
+  // exit, another file, a screensaver's window, one run's keys at moments or its recording).
   bool in_file = true;
 };
 
