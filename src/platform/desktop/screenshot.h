@@ -18,7 +18,7 @@ namespace qv::desktop {
 bool write_png(const Frame& frame, std::FILE* out, std::string* why);
 
 // Where pictures go: $XDG_PICTURES_DIR, else the folder `xdg-user-dir PICTURES` names, else
-// the home folder.
+// the home folder; on Windows the user's Pictures folder, else the profile folder.
 std::string pictures_folder();
 
 // Saves the frame in `folder` as quorvane-YYYYMMDD-HHMMSS.png of the local time `when` (with

@@ -1,15 +1,15 @@
 // signals.h: the window backend's signals: the quit signals while the window is open, and
-// SIGPIPE ignored while the video system runs. Platform-internal.
+// SIGPIPE ignored while the video system runs. On Windows the console's Ctrl+C, Ctrl+Break and
+// close take the quit signals' place (signals_windows.cpp), and there is no SIGPIPE.
+// Platform-internal.
 #pragma once
-
-#include <signal.h>
 
 #include "platform/core/internal.h"
 
 namespace qv::desktop {
 
-// SIGINT, SIGTERM and SIGHUP while the window is open ask the program to leave through its own
-// ending: the next pump finds the request and the pacer ends the program. A second signal
+// SIGINT, SIGTERM and SIGHUP while the window is open (on Windows: Ctrl+C, Ctrl+Break and the
+// console closed) ask the program to leave through its own ending: the next pump finds the request and the pacer ends the program. A second signal
 // before that has happened (the program no longer pumps) takes the default action, so a stuck
 // program can still be stopped. While no window is open, at the display question and at the
 // parting text, the default action stands: the program ends at once, and as it holds nothing
@@ -26,16 +26,13 @@ class QuitSignals {
   // Whether a signal came that has not been taken yet.
   static bool pending();
   // A descriptor that becomes readable when a signal comes (-1 when there is none), for a
-  // sleep that must end then.
+  // sleep that must end then. POSIX only.
   static int wake_fd();
+  // On Windows, an event object (a HANDLE) that is set when a signal comes; null elsewhere.
+  static void* wake_event();
 
  private:
-  struct Saved {
-    int sig;
-    struct sigaction old;
-  };
   bool installed_ = false;
-  Saved saved_[3] = {{SIGINT, {}}, {SIGTERM, {}}, {SIGHUP, {}}};
 };
 
 // While the video system runs, a write into the X connection after its other end has gone
@@ -50,7 +47,6 @@ class BrokenPipeIgnored {
 
  private:
   bool ignoring_ = false;
-  struct sigaction old_ {};
 };
 
 }  // namespace qv::desktop

@@ -4,12 +4,10 @@
 // --version answer and exit 0; a bad option or value is a usage error (status 2), reported
 // before any window or terminal change.
 
+// SDL's own main for Windows is not used: the program's main is the process's.
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,29 +16,15 @@
 #include "platform/core/entry.h"
 #include "platform/core/services.h"
 #include "platform/desktop/options.h"
-#include "platform/saver/saver_entry.h"
+#include "platform/desktop/standard_streams.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quorvane_version.h"
 #include "shell/shell.h"
+#ifndef _WIN32
+#include "platform/saver/saver_entry.h"
+#endif
 
 namespace {
-
-// A standard descriptor that was closed when the program started would be taken by the next
-// file the program or a library opens (the X connection, the audio output), and the text
-// meant for the terminal, or a library's complaint, would be written into that. /dev/null
-// holds the place instead, opened for reading only: a write to a closed standard output still
-// fails (EBADF), so the text that could not be shown is reported as the man page promises,
-// rather than vanishing as if it had been written.
-void fill_closed_standard_descriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int null_fd = open("/dev/null", O_RDONLY);
-    if (null_fd >= 0 && null_fd != fd) {
-      dup2(null_fd, fd);
-      close(null_fd);
-    }
-  }
-}
 
 // --help's and --version's answer: 0 when all of it reached standard output, else 1 with the
 // cause on standard error.
@@ -58,8 +42,13 @@ constexpr const char* kUsage =
     "\n"
     "With no options it first asks on this terminal which display to use (1, 2\n"
     "or 3; any other answer detects it), then opens a window. The help window\n"
+#ifdef _WIN32
+    "lists the keys (press ? to show it again); README.txt beside the program\n"
+    "lists them all. Esc ends the program.\n"
+#else
     "lists the keys (press ? to show it again); the manual page quorvane(6) lists\n"
     "them all. Esc ends the program.\n"
+#endif
     "\n"
     "Options:\n"
     "  -m, --mode MODE     answer the display question: ega, vga350 or vga480\n"
@@ -73,6 +62,13 @@ constexpr const char* kUsage =
     "  -h, --help          show this help and exit\n"
     "      --version       show the version and exit\n"
     "\n"
+#ifdef _WIN32
+    "The screensaver is quorvane.scr beside this program: right-click it and\n"
+    "choose Install.\n"
+    "\n"
+    "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
+    "as a PNG in the Pictures folder.\n"
+#else
     "Screensaver mode: nothing is asked or printed, no key is read, and a\n"
     "termination signal ends it.\n"
     "      --root          draw into the screensaver daemon's window\n"
@@ -86,6 +82,7 @@ constexpr const char* kUsage =
     "\n"
     "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
     "as a PNG in the pictures folder (XDG_PICTURES_DIR, else the home folder).\n"
+#endif
     "\n"
     "Example: quorvane --mode 3 --seed 7 --keys \"1 \" always freezes on the same\n"
     "picture.\n"
@@ -93,24 +90,8 @@ constexpr const char* kUsage =
     "Warning: the palette effects (Q, W, V) and automatic mode (A) flash rapidly\n"
     "and may trigger seizures in people with photosensitive epilepsy.\n";
 
-// A program started from a desktop menu has no terminal: the message that ended it on an
-// error would go nowhere a user looks, so it is shown in a box as well. Only as a desktop
-// starts it: a display to show the box on, no terminal on standard error, and standard input
-// neither a terminal nor a file or pipe that a script feeds it (a desktop gives /dev/null or a
-// socket), so that a script's run is never held by a box that nobody closes.
-bool started_from_desktop() {
-  if (isatty(STDIN_FILENO) != 0 || isatty(STDERR_FILENO) != 0) return false;
-  struct stat in {};
-  if (fstat(STDIN_FILENO, &in) != 0 || !(S_ISCHR(in.st_mode) || S_ISSOCK(in.st_mode))) {
-    return false;
-  }
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x != nullptr && x[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
-}
-
 void show_error_where_no_terminal(const std::string& text) {
-  if (!started_from_desktop()) return;
+  if (!qv::desktop::started_from_desktop()) return;
   std::string message;
   for (const char c : text) {
     if (c != '\r') message += c;
@@ -123,7 +104,8 @@ void show_error_where_no_terminal(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fill_closed_standard_descriptors();
+  SDL_SetMainReady();
+  qv::desktop::fill_closed_standard_descriptors();
   qv::desktop::Options options;
   const qv::desktop::ParseResult parsed = qv::desktop::parse_options(argc, argv, &options);
   if (!parsed.ok) {
@@ -134,8 +116,18 @@ int main(int argc, char** argv) {
   if (options.version) {
     return answer((std::string(qv::kProgramName) + " " + qv::kVersion + "\n").c_str());
   }
+#ifdef _WIN32
+  if (options.saver) {
+    std::fprintf(stderr, "quorvane: on Windows the screensaver is quorvane.scr, not an option "
+                         "(try 'quorvane --help')\n");
+    return 2;
+  }
+#else
   if (options.saver) return qv::saver::run_saver(options);
+#endif
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));
-  return qv::run_program(qv::main, show_error_where_no_terminal);
+  const int status = qv::run_program(qv::main, show_error_where_no_terminal);
+  qv::desktop::hold_own_console();
+  return status;
 }

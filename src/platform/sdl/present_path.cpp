@@ -14,9 +14,13 @@ namespace qv::sdl {
 namespace {
 
 // Whether the machine has a GPU that GL could draw with: a DRM device node, or the device of
-// NVIDIA's own driver. Elsewhere than on Linux nothing is known, so a GPU is assumed.
+// NVIDIA's own driver. On Windows the window's framebuffer is drawn by the system alone, with
+// or without a GPU driver, while a renderer needs a working one: the software path is taken
+// unless the user names a renderer. Elsewhere nothing is known, so a GPU is assumed.
 bool gpu_device_present() {
-#ifdef __linux__
+#if defined(_WIN32)
+  return false;
+#elif defined(__linux__)
   std::error_code ec;
   if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {

@@ -26,8 +26,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/tone.h"
 #include "platform/sdl/window_icon.h"
-#include "platform/sdl/x_window.h"
-#include "platform/x11/connection.h"
+#include "platform/sdl/window_system.h"
 
 namespace qv {
 namespace {
@@ -84,7 +83,7 @@ class SdlBackend : public Backend {
     broken_pipe_.ignore();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       const std::string why = SDL_GetError();
-      no_display_ = x11::display_failure(why.empty() ? "the video system would not start" : why);
+      no_display_ = sdl::window_system_failure(why.empty() ? "the video system would not start" : why);
       broken_pipe_.restore();
       return false;
     }
@@ -93,11 +92,11 @@ class SdlBackend : public Backend {
     const std::string_view name = driver != nullptr ? driver : "";
     if ((name == "offscreen" || name == "dummy") && !asked_for(name)) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      no_display_ = x11::display_failure("no window system answered; is DISPLAY set?");
+      no_display_ = sdl::window_system_failure("no window system answered; is DISPLAY set?");
       broken_pipe_.restore();
       return false;
     }
-    x11::watch_display_connection();
+    sdl::watch_window_system();
     held_keys_.enable();
     video_ = true;
     return true;
@@ -197,16 +196,16 @@ class SdlBackend : public Backend {
   void wait_until(double moment) override { desktop::sleep_until(moment); }
 
   // Whatever SDL has read is handled by the pump; what is still on the way wakes the sleep
-  // through the X connection, and a quit signal through its own descriptor.
+  // through the window system (the X connection, the thread's messages), and a quit signal
+  // through its own descriptor or event.
   double wait_for_event(double moment) override {
-    const int x_fd = video_ ? sdl::display_fd(window_) : -1;
-    if (x_fd < 0) {
+    if (!video_ || !sdl::window_events_wake(window_)) {
       wait_until(moment);
       return now();
     }
     SDL_PumpEvents();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) != SDL_TRUE) {
-      desktop::sleep_until_event(x_fd, moment);
+      sdl::sleep_until_window_event(window_, moment);
     }
     return now();
   }

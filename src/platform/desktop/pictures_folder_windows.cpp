@@ -1,0 +1,50 @@
+// Where pictures go on Windows: the user's Pictures folder as the shell knows it (wherever the
+// user has moved it), else the user's profile folder, else the current folder.
+
+#include <windows.h>
+// The shell's headers need windows.h first.
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "platform/desktop/screenshot.h"
+
+namespace qv::desktop {
+namespace {
+
+std::string utf8(const wchar_t* text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return "";
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  out.pop_back();  // the terminating zero
+  return out;
+}
+
+// The known folder's path, when it is a folder that is there.
+std::string known_folder(REFKNOWNFOLDERID id) {
+  wchar_t* path = nullptr;
+  std::string out;
+  if (SHGetKnownFolderPath(id, 0, nullptr, &path) == S_OK) {
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      out = utf8(path);
+    }
+  }
+  CoTaskMemFree(path);
+  return out;
+}
+
+}  // namespace
+
+std::string pictures_folder() {
+  for (REFKNOWNFOLDERID id : {FOLDERID_Pictures, FOLDERID_Profile}) {
+    const std::string folder = known_folder(id);
+    if (!folder.empty()) return folder;
+  }
+  return ".";
+}
+
+}  // namespace qv::desktop
