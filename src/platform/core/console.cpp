@@ -51,8 +51,11 @@ bool out_shows_escapes() {
 }
 
 // Keeps the cause of the first failed write; a stream's error flag alone does not keep it.
+// Windows' C library reports a write to an unbuffered stream that failed as done, with errno set
+// and only the stream's error flag to tell: that flag counts as a failure too.
 void note_write(bool ok) {
-  if (!ok && g_write_errno == 0) g_write_errno = errno != 0 ? errno : EIO;
+  if (ok && std::ferror(text_out()) == 0) return;
+  if (g_write_errno == 0) g_write_errno = errno != 0 ? errno : EIO;
 }
 
 // Before text goes out: after the terminal's echo of an interrupt key ("^C", shown when the

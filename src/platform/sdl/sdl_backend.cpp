@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ namespace {
 using picture::kMaxSide;
 
 constexpr const char* kTitle = "Quorvane";
+// How far the mouse must move, in pixels along either axis from where it was first seen, to end
+// a screensaver: a nudge of the desk is no move.
+constexpr int kSaverMouseMove = 4;
 static_assert(desktop::kMaxWindowSide == kMaxSide, "--window takes the sizes the window can have");
 
 // Whether SDL_VIDEODRIVER names this driver (it may hold a comma-separated list).
@@ -56,8 +60,9 @@ bool asked_for(std::string_view driver) {
 
 class SdlBackend : public Backend {
  public:
-  explicit SdlBackend(const desktop::Options& options)
-      : fullscreen_at_start_(options.fullscreen),
+  SdlBackend(const desktop::Options& options, WindowUse use)
+      : screensaver_(use == WindowUse::kScreensaver),
+        fullscreen_at_start_(options.fullscreen || screensaver_),
         first_width_(options.window_width),
         first_height_(options.window_height),
         seeded_(options.seeded),
@@ -263,6 +268,10 @@ class SdlBackend : public Backend {
   }
 
   void handle(const SDL_Event& e) {
+    if (screensaver_ && ends_screensaver(e)) {
+      quit_pending_ = true;
+      return;
+    }
     switch (e.type) {
       case SDL_QUIT:
         quit_pending_ = true;
@@ -285,6 +294,7 @@ class SdlBackend : public Backend {
         held_keys_.system_event(e.syswm.msg);
         break;
       case SDL_KEYDOWN:
+        if (screensaver_) break;
         // A key held down since before the window had the keyboard is no keystroke, nor is
         // the text it types.
         skip_text_ = held_keys_.take_press_held();
@@ -300,13 +310,14 @@ class SdlBackend : public Backend {
         }
         break;
       case SDL_KEYUP:
+        if (screensaver_) break;
         reader_.key_up(e.key.keysym);
         break;
       case SDL_MOUSEMOTION:
         aids_.pointer_moved(window_, now());
         break;
       case SDL_TEXTINPUT:
-        if (skip_text_) break;
+        if (skip_text_ || screensaver_) break;
         reader_.text(e.text.text, typed_);
         break;
       case SDL_RENDER_TARGETS_RESET:
@@ -319,6 +330,27 @@ class SdlBackend : public Backend {
         break;
       default:
         break;
+    }
+  }
+
+  // A screensaver ends on a key, a click, or a move of the mouse by more than a few pixels from
+  // where it was first seen (the window's first motion event only says where it is).
+  bool ends_screensaver(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_KEYDOWN:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEWHEEL:
+        return true;
+      case SDL_MOUSEMOTION:
+        if (!mouse_seen_) {
+          mouse_seen_ = true;
+          mouse_first_ = SDL_Point{e.motion.x, e.motion.y};
+          return false;
+        }
+        return std::abs(e.motion.x - mouse_first_.x) > kSaverMouseMove ||
+               std::abs(e.motion.y - mouse_first_.y) > kSaverMouseMove;
+      default:
+        return false;
     }
   }
 
@@ -336,6 +368,9 @@ class SdlBackend : public Backend {
     }
   }
 
+  const bool screensaver_;  // a screensaver's full screen: no keystrokes, input ends it
+  bool mouse_seen_ = false;
+  SDL_Point mouse_first_{0, 0};
   bool video_ = false;
   std::string no_display_;
   SDL_Window* window_ = nullptr;
@@ -363,8 +398,8 @@ class SdlBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sdl_backend(const desktop::Options& options) {
-  return std::make_unique<SdlBackend>(options);
+std::unique_ptr<Backend> make_sdl_backend(const desktop::Options& options, WindowUse use) {
+  return std::make_unique<SdlBackend>(options, use);
 }
 
 }  // namespace qv
