@@ -138,6 +138,8 @@ class SdlBackend : public Backend {
     quit_pending_ = false;
     last_frame_ = {};
     path_.reset();  // its textures and renderer go before the window
+    for (SDL_Window* black : black_windows_) SDL_DestroyWindow(black);
+    black_windows_.clear();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -244,6 +246,7 @@ class SdlBackend : public Backend {
     if (!path_->bind(window_, why)) return false;
     set_window_icon(window_);
     SDL_ShowWindow(window_);
+    if (screensaver_) black_out_other_displays();
     aids_.start(window_, now());
     return true;
   }
@@ -333,6 +336,24 @@ class SdlBackend : public Backend {
     }
   }
 
+  // A screensaver draws on the first display (its window is centred there) and covers every
+  // other display with a black window of its own.
+  void black_out_other_displays() {
+    const int here = SDL_GetWindowDisplayIndex(window_);
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect r{};
+      if (i == here || SDL_GetDisplayBounds(i, &r) != 0) continue;
+      SDL_Window* black = SDL_CreateWindow("", r.x, r.y, r.w, r.h,
+                                           SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
+      if (black == nullptr) continue;
+      if (SDL_Surface* s = SDL_GetWindowSurface(black)) {
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(black);
+      }
+      black_windows_.push_back(black);
+    }
+  }
+
   // A screensaver ends on a key, a click, or a move of the mouse by more than a few pixels from
   // where it was first seen (the window's first motion event only says where it is).
   bool ends_screensaver(const SDL_Event& e) {
@@ -341,14 +362,18 @@ class SdlBackend : public Backend {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEWHEEL:
         return true;
-      case SDL_MOUSEMOTION:
+      case SDL_MOUSEMOTION: {
+        // On the desktop's own coordinates, over whichever of the screensaver's windows.
+        SDL_Point at{0, 0};
+        SDL_GetGlobalMouseState(&at.x, &at.y);
         if (!mouse_seen_) {
           mouse_seen_ = true;
-          mouse_first_ = SDL_Point{e.motion.x, e.motion.y};
+          mouse_first_ = at;
           return false;
         }
-        return std::abs(e.motion.x - mouse_first_.x) > kSaverMouseMove ||
-               std::abs(e.motion.y - mouse_first_.y) > kSaverMouseMove;
+        return std::abs(at.x - mouse_first_.x) > kSaverMouseMove ||
+               std::abs(at.y - mouse_first_.y) > kSaverMouseMove;
+      }
       default:
         return false;
     }
@@ -371,6 +396,7 @@ class SdlBackend : public Backend {
   const bool screensaver_;  // a screensaver's full screen: no keystrokes, input ends it
   bool mouse_seen_ = false;
   SDL_Point mouse_first_{0, 0};
+  std::vector<SDL_Window*> black_windows_;  // a screensaver's other displays
   bool video_ = false;
   std::string no_display_;
   SDL_Window* window_ = nullptr;
