@@ -1,7 +1,9 @@
 // The Wine test's stand-in for the Screen Saver settings: a window of 320 x 240 pixels titled
 // "Preview host", with quorvane.scr /p started on it. After SECONDS the window is destroyed, as
 // the settings destroy theirs; the screensaver must then end by itself, with status 0.
-// Prints "preview started", then "preview ended with status N" (or "preview did not end").
+// Prints "preview started", the size of the screensaver's window found inside the host's
+// ("preview window 320x240", or "no preview window"), then "preview ended with status N" (or
+// "preview did not end").
 //
 //   preview_host.exe PATH-TO-QUORVANE.SCR SECONDS
 
@@ -59,6 +61,13 @@ int main(int argc, char** argv) {
   std::printf("preview started\n");
   std::fflush(stdout);
   pump_for(static_cast<DWORD>(std::atoi(argv[2]) * 1000));
+  if (HWND preview = FindWindowExW(window, nullptr, L"QuorvanePreview", nullptr)) {
+    RECT r{};
+    GetClientRect(preview, &r);
+    std::printf("preview window %ldx%ld\n", r.right, r.bottom);
+  } else {
+    std::printf("no preview window\n");
+  }
   DestroyWindow(window);
   int status = 1;
   if (WaitForSingleObject(pi.hProcess, 5000) == WAIT_OBJECT_0) {

@@ -146,13 +146,12 @@ class PreviewBackend : public Backend {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = width_;
-    bi.bmiHeader.biHeight = -r.h;  // top-down, from the rectangle's first row
+    bi.bmiHeader.biHeight = -height_;  // top-down
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    const uint32_t* rows = output_.data() + static_cast<std::size_t>(r.y) * width_;
-    SetDIBitsToDevice(dc, r.x, r.y, static_cast<DWORD>(r.w), static_cast<DWORD>(r.h), r.x, 0, 0,
-                      static_cast<UINT>(r.h), rows, &bi, DIB_RGB_COLORS);
+    StretchDIBits(dc, r.x, r.y, r.w, r.h, r.x, r.y, r.w, r.h, output_.data(), &bi, DIB_RGB_COLORS,
+                  SRCCOPY);
   }
 
   const HWND parent_;

@@ -47,7 +47,9 @@ bool read(HWND dialog, Settings* s) {
   if (ok == FALSE || seconds > static_cast<UINT>(kLongestClear)) {
     MessageBoxW(dialog, L"Clear the screen every: a number of seconds from 0 (never) to 86400.",
                 L"Quorvane", MB_OK | MB_ICONWARNING);
+    // The wrong number selected, to be typed over.
     SetFocus(GetDlgItem(dialog, QV_IDC_CLEAR_EVERY));
+    SendDlgItemMessageW(dialog, QV_IDC_CLEAR_EVERY, EM_SETSEL, 0, -1);
     return false;
   }
   s->clear_every = static_cast<long>(seconds);
