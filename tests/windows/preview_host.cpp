@@ -44,12 +44,12 @@ int main(int argc, char** argv) {
   RegisterClassW(&wc);
   RECT frame{0, 0, 320, 240};
   AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND window = CreateWindowW(L"PreviewHost", L"Preview host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              40, 40, frame.right - frame.left, frame.bottom - frame.top,
-                              nullptr, nullptr, wc.hInstance, nullptr);
+  HWND window = CreateWindowW(L"PreviewHost", L"Preview host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
+                              40, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                              nullptr, wc.hInstance, nullptr);
   if (window == nullptr) return 1;
-  std::string command = std::string("\"") + argv[1] + "\" /p " +
-                        std::to_string(reinterpret_cast<uintptr_t>(window));
+  std::string command =
+      std::string("\"") + argv[1] + "\" /p " + std::to_string(reinterpret_cast<uintptr_t>(window));
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};

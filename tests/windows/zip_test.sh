@@ -52,7 +52,9 @@ log "the texts: CR LF line ends, the README for this version"
 for text in README.txt LICENSE.txt FONTS.txt; do
   lf=$(tr -cd '\n' <"$dir/$text" | wc -c)
   crlf=$(grep -c $'\r$' "$dir/$text" || true)
-  [ "$lf" -gt 0 ] && [ "$lf" -eq "$crlf" ] || fail "$text: $crlf of $lf lines end in CR LF"
+  if [ "$lf" -eq 0 ] || [ "$lf" -ne "$crlf" ]; then
+    fail "$text: $crlf of $lf lines end in CR LF"
+  fi
 done
 grep -q "^Quorvane $VERSION for Windows" "$dir/README.txt" || fail "README.txt is not for $VERSION"
 grep -q "Hershey" "$dir/FONTS.txt" || fail "FONTS.txt has not the font's acknowledgement"

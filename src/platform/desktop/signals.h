@@ -9,11 +9,11 @@
 namespace qv::desktop {
 
 // SIGINT, SIGTERM and SIGHUP while the window is open (on Windows: Ctrl+C, Ctrl+Break and the
-// console closed) ask the program to leave through its own ending: the next pump finds the request and the pacer ends the program. A second signal
-// before that has happened (the program no longer pumps) takes the default action, so a stuck
-// program can still be stopped. While no window is open, at the display question and at the
-// parting text, the default action stands: the program ends at once, and as it holds nothing
-// that needs undoing there, that loses nothing.
+// console closed) ask the program to leave through its own ending: the next pump finds the request
+// and the pacer ends the program. A second signal before that has happened (the program no longer
+// pumps) takes the default action, so a stuck program can still be stopped. While no window is
+// open, at the display question and at the parting text, the default action stands: the program
+// ends at once, and as it holds nothing that needs undoing there, that loses nothing.
 class QuitSignals {
  public:
   // A signal that was ignored when the program started (as a shell does for background jobs)

@@ -118,8 +118,9 @@ int main(int argc, char** argv) {
   }
 #ifdef _WIN32
   if (options.saver) {
-    std::fprintf(stderr, "quorvane: on Windows the screensaver is quorvane.scr, not an option "
-                         "(try 'quorvane --help')\n");
+    std::fprintf(stderr,
+                 "quorvane: on Windows the screensaver is quorvane.scr, not an option "
+                 "(try 'quorvane --help')\n");
     return 2;
   }
 #else

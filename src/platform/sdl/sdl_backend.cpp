@@ -88,7 +88,8 @@ class SdlBackend : public Backend {
     broken_pipe_.ignore();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       const std::string why = SDL_GetError();
-      no_display_ = sdl::window_system_failure(why.empty() ? "the video system would not start" : why);
+      no_display_ =
+          sdl::window_system_failure(why.empty() ? "the video system would not start" : why);
       broken_pipe_.restore();
       return false;
     }

@@ -119,8 +119,8 @@ class PreviewBackend : public Backend {
     child_ = CreateWindowExW(0, kClass, L"Quorvane", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0,
                              r.right, r.bottom, parent_, nullptr, instance, nullptr);
     if (child_ == nullptr) {
-      *why = "no window could be made in the preview (error " + std::to_string(GetLastError()) +
-             ")";
+      *why =
+          "no window could be made in the preview (error " + std::to_string(GetLastError()) + ")";
       return false;
     }
     SetWindowLongPtrW(child_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

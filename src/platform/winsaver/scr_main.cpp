@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
       return 0;
     case Kind::kScreen:
       qv::saver_settings = saver_settings_of(qv::winsaver::load_settings());
-      qv::install_backend(qv::make_sdl_backend(qv::desktop::Options{}, qv::WindowUse::kScreensaver));
+      qv::install_backend(
+          qv::make_sdl_backend(qv::desktop::Options{}, qv::WindowUse::kScreensaver));
       return qv::run_program(qv::saver_main, show_box);
     case Kind::kPreview:
       qv::saver_settings = saver_settings_of(qv::winsaver::load_settings());

@@ -11,7 +11,7 @@
 namespace qv::winsaver {
 
 struct Settings {
-  int mode = 3;  // the display question's answer: 1 EGA 640x350, 2 VGA 640x350, 3 VGA 640x480
+  int mode = 3;       // the display question's answer: 1 EGA 640x350, 2 VGA 640x350, 3 VGA 640x480
   int draw_mode = 0;  // 0 changing now and then, 1 to 5 as the keys choose
   long clear_every = 60;  // seconds, 0 never
   bool automatic = false;

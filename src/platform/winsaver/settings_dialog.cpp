@@ -15,8 +15,8 @@ namespace {
 // The choices in the lists' order; the display list's first is VGA 640x480, the default.
 constexpr const wchar_t* kModes[] = {L"VGA 640x480", L"VGA 640x350", L"EGA 640x350"};
 constexpr int kModeOfEntry[] = {3, 2, 1};
-constexpr const wchar_t* kDrawModes[] = {L"Changing now and then", L"Lines", L"Circles",
-                                         L"Arcs", L"Filled circles", L"Filled ellipses"};
+constexpr const wchar_t* kDrawModes[] = {
+    L"Changing now and then", L"Lines", L"Circles", L"Arcs", L"Filled circles", L"Filled ellipses"};
 
 void fill(HWND dialog, const Settings& s) {
   const HWND modes = GetDlgItem(dialog, QV_IDC_MODE);
