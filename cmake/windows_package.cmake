@@ -30,3 +30,22 @@ add_custom_command(
   COMMENT "Packing ${QV_ZIP_NAME}.zip"
   VERBATIM)
 add_custom_target(qv_zip ALL DEPENDS "${QV_ZIP}")
+
+# The installer beside the zip (data/windows/installer.nsi), made from the zip's folder with
+# NSIS when it is installed (scripts/deps windows installs it).
+find_program(QV_MAKENSIS makensis)
+if(QV_MAKENSIS)
+  set(QV_SETUP "${QV_DIST_DIR}/${QV_ZIP_NAME}-setup.exe")
+  set(qv_setup_stage "${CMAKE_BINARY_DIR}/setup")
+  add_custom_command(
+    OUTPUT "${QV_SETUP}"
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "${qv_setup_stage}"
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "${qv_stage}" "${qv_setup_stage}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${QV_ICON_ICO}" "${qv_setup_stage}/quorvane.ico"
+    COMMAND "${QV_MAKENSIS}" -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${qv_setup_stage}
+            -DOUTFILE=${QV_SETUP} "${PROJECT_SOURCE_DIR}/data/windows/installer.nsi"
+    DEPENDS "${QV_ZIP}" "${PROJECT_SOURCE_DIR}/data/windows/installer.nsi" qv_icons
+    COMMENT "Making ${QV_ZIP_NAME}-setup.exe"
+    VERBATIM)
+  add_custom_target(qv_setup ALL DEPENDS "${QV_SETUP}")
+endif()
