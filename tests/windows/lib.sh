@@ -55,11 +55,19 @@ windows_path() {
   winepath -w "$1" 2>/dev/null
 }
 
-# Starts the program under Wine as start_program does (ANSWER, then VAR=value settings).
+# Starts the program under Wine with ANSWER typed at its question, then its own arguments
+# (--...) and VAR=value settings, in any order.
 start_program() {
-  local answer=$1
+  local answer=$1 settings=() args=() a
   shift
+  for a in "$@"; do
+    case $a in
+      (--*) args+=("$a") ;;
+      (*=*) settings+=("$a") ;;
+      (*) args+=("$a") ;;
+    esac
+  done
   printf '%s\r\n' "$answer" >"$WORK/answer"
-  env "$@" wine "$BIN" <"$WORK/answer" >"$WORK/out" 2>"$WORK/err" &
+  env "${settings[@]}" wine "$BIN" "${args[@]}" <"$WORK/answer" >"$WORK/out" 2>"$WORK/err" &
   PROG_PID=$!
 }

@@ -26,6 +26,9 @@ wait_still walk || fail "the picture still changes after back quote"
 lit=$(lit_pixels "$WORK/walk.png")
 [ "$lit" -gt 40000 ] || fail "the walk is not drawn ($lit pixels lit)"
 expect_mirror_symmetric "$WORK/walk.png"
+# The window is twice the picture: each picture pixel a whole 2x2 block, nothing blurred.
+[ "$(image_size "$WORK/walk.png")" = 1280x960 ] || fail "the window is $(image_size "$WORK/walk.png")"
+expect_whole_blocks "$WORK/walk.png"
 
 log "PrtSc: the picture as a PNG in the Pictures folder"
 send_keys Print
@@ -77,6 +80,18 @@ if ! cmp -s "$WORK/want" "$WORK/out"; then
   diff <(od -c "$WORK/want") <(od -c "$WORK/out") | head -n 20 >&2 || true
 fi
 [ ! -s "$WORK/err" ] || fail "standard error: $(cat "$WORK/err")"
+
+log "options: --mode, --window of another shape, --keys; the picture between black bars"
+start_program "" --mode 3 --window 1000x600 --keys 1
+wait_window
+sleep 1
+send_keys grave
+wait_still bars || fail "the picture still changes after back quote"
+expect_letterbox bars 1000 600 800 600 100 0
+send_keys Escape
+wait_program
+expect_status "options" 0
+grep -q "What type of display" "$WORK/out" && fail "--mode asked the question all the same"
 
 log "a word: the warning tone, auto-detection"
 start_program hello SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$(windows_path "$WORK/tone.raw")"
