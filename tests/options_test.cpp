@@ -290,6 +290,96 @@ TEST(Options, BadScreensaverOptionsGetOneLine) {
   }
 }
 
+// The recording's options: the file, the seconds (decimals to a thousandth), the scale.
+TEST(Options, RecordingOptionsSetTheirFields) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    double duration;
+    int scale;
+  };
+  const Case cases[] = {
+      {"the defaults", {"--record", "a.mp4"}, 30, 1},
+      {"whole seconds", {"--record", "a.gif", "--duration", "86400"}, 86400, 1},
+      {"a fraction", {"--duration=2.5", "--record", "a.mkv"}, 2.5, 1},
+      {"a thousandth", {"--record", "a.webm", "--duration", "0.001"}, 0.001, 1},
+      {"0 for a picture", {"--record", "a.PNG", "--duration", "0"}, 0, 1},
+      {"scale 4", {"--record", "a.apng", "--record-scale", "4"}, 30, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options o;
+    const ParseResult r = parse(c.args, &o);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(o.record, c.args[c.args[0] == "--record" ? 1 : 2]);
+    EXPECT_DOUBLE_EQ(o.duration, c.duration);
+    EXPECT_EQ(o.record_scale, c.scale);
+  }
+}
+
+TEST(Options, BadRecordingOptionsGetOneLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string error;  // without the closing "(try 'quorvane --help')"
+  };
+  const std::string seconds = ": seconds from 0 to 86400, e.g. 30 or 2.5";
+  const Case cases[] = {
+      {"an unknown extension",
+       {"--record", "a.avi"},
+       "cannot record 'a.avi': unknown file type (use .mp4, .webm, .mkv, .gif, .apng, .png)"},
+      {"only an extension",
+       {"--record", "dir/.gif"},
+       "cannot record 'dir/.gif': unknown file "
+       "type (use .mp4, .webm, .mkv, .gif, .apng, "
+       ".png)"},
+      {"an empty name", {"--record="}, "invalid value '' for --record: a file name"},
+      {"duration 0 for a video",
+       {"--record", "a.mp4", "--duration", "0"},
+       "invalid value '0' for --duration: a recording lasts more than 0 seconds (0 only for a "
+       ".png picture)"},
+      {"a negative duration",
+       {"--record", "a.mp4", "--duration", "-1"},
+       "invalid value '-1' for --duration" + seconds},
+      {"past a day",
+       {"--record", "a.mp4", "--duration", "86400.5"},
+       "invalid value '86400.5' for --duration" + seconds},
+      {"four decimals",
+       {"--record", "a.mp4", "--duration", "1.0001"},
+       "invalid value '1.0001' for --duration" + seconds},
+      {"a point alone",
+       {"--record", "a.mp4", "--duration", "."},
+       "invalid value '.' for --duration" + seconds},
+      {"not a number",
+       {"--record", "a.mp4", "--duration", "1e3"},
+       "invalid value '1e3' for --duration" + seconds},
+      {"scale 0",
+       {"--record", "a.gif", "--record-scale", "0"},
+       "invalid value '0' for --record-scale: a whole number from 1 to 4"},
+      {"duration without a recording",
+       {"--duration", "5"},
+       "option '--duration' is for recording (with --record)"},
+      {"scale without a recording",
+       {"--record-scale", "2"},
+       "option '--record-scale' is for recording (with --record)"},
+      {"with --root",
+       {"--record", "a.mp4", "--root"},
+       "option '--record' does not go with screensaver mode"},
+      {"with --window-id",
+       {"--window-id", "7", "--record", "a.mp4"},
+       "option '--record' does not go with screensaver mode"},
+      {"with --window",
+       {"--record", "a.mp4", "--window", "800x600"},
+       "option '--window' is for the program's own window, not for recording"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    const ParseResult r = parse(c.args, &o);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.error, "quorvane: " + c.error + " (try 'quorvane --help')") << c.name;
+  }
+}
+
 // The daemon's XSCREENSAVER_WINDOW: the window to draw in, none (the root window), or no id.
 TEST(Options, TheDaemonsWindowFromItsEnvironment) {
   unsigned long id = 99;

@@ -12,6 +12,7 @@
 // is ever downloaded.
 
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
@@ -368,6 +369,44 @@ test('behind another tab the page presents nothing; in front again it goes on', 
   await waitFor('shown', () => !document.hidden, 5000);
   await sleep(500);
   assert.ok((await page.evaluate(() => Module.qvPage.stats.frames)) > hidden1, 'no picture since');
+});
+
+test('Record records the picture and its tone and offers the file when stopped', async () => {
+  const folder = fs.mkdtempSync(path.join(shots, 'recording-'));
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+  await page.keyboard.press('1');
+  await page.click('#bar-record');
+  await waitFor('the button says it records',
+                () => document.getElementById('bar-record').getAttribute('aria-pressed') === 'true' &&
+                      document.body.dataset.recording === '1');
+  assert.equal(await page.$eval('#bar-record', (e) => e.textContent), 'Stop recording');
+  // "[" at its floor sounds the tone while it records.
+  await sleep(800);
+  await page.keyboard.press('BracketLeft');
+  await sleep(1200);
+  await page.click('#bar-record');
+  await waitFor('the button back', () => document.getElementById('bar-record').textContent === 'Record');
+  let file = null;
+  for (let i = 0; i < 100 && !file; ++i) {
+    await sleep(100);
+    file = fs.readdirSync(folder).find((f) => /^quorvane-\d{8}-\d{6}\.(webm|mp4)$/.test(f)) ?? null;
+  }
+  assert.ok(file, `no recording was offered: ${fs.readdirSync(folder).join(', ')}`);
+  const where = path.join(folder, file);
+  const probe = (args) => execFileSync('ffprobe', ['-v', 'error', ...args, where]).toString().trim();
+  const frames = Number(probe(['-count_frames', '-select_streams', 'v', '-show_entries',
+                               'stream=nb_read_frames', '-of', 'csv=p=0']));
+  figure(`recording: ${file}, ${fs.statSync(where).size} bytes, ${frames} frames`);
+  assert.ok(frames >= 10, `the recording holds ${frames} frames`);
+  assert.match(probe(['-show_entries', 'stream=codec_type', '-of', 'csv=p=0']), /audio/,
+               'the recording has no sound track');
+  const pcm = execFileSync('ffmpeg', ['-v', 'error', '-i', where, '-map', '0:a', '-f', 's16le',
+                                      '-ac', '1', '-']);
+  let loud = 0;
+  for (let i = 0; i + 1 < pcm.length; i += 2) loud = Math.max(loud, Math.abs(pcm.readInt16LE(i)));
+  assert.ok(loud > 3000, `the tone is not in the sound track (loudest ${loud})`);
+  await session.detach();
 });
 
 test('Esc ends it: the canvas goes and the page shows the exact parting text', async () => {

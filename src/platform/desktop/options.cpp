@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/desktop/window_id.h"
+#include "platform/record/format.h"
 
 namespace qv::desktop {
 namespace {
@@ -152,6 +153,48 @@ bool check_auto(std::string_view, Options* out, std::string*) {
   return true;
 }
 
+bool check_record(std::string_view value, Options* out, std::string* want) {
+  if (value.empty()) {
+    *want = "a file name";
+    return false;
+  }
+  out->record = value;
+  return true;
+}
+
+// Seconds as digits with at most three after a point: "30", "2.5".
+bool check_duration(std::string_view value, Options* out, std::string* want) {
+  *want = "seconds from 0 to 86400, e.g. 30 or 2.5";
+  const std::size_t point = value.find('.');
+  const std::string_view whole = value.substr(0, point);
+  const std::string_view part =
+      point == std::string_view::npos ? std::string_view{} : value.substr(point + 1);
+  uint64_t w = 0;
+  uint64_t f = 0;
+  if (!whole_number(whole, 0, static_cast<uint64_t>(kLongestRecording), &w)) return false;
+  if (point != std::string_view::npos && (part.size() > 3 || !whole_number(part, 0, 999, &f))) {
+    return false;
+  }
+  double fraction = static_cast<double>(f);
+  for (std::size_t i = 0; i < part.size(); ++i) fraction /= 10;
+  const double seconds = static_cast<double>(w) + fraction;
+  if (seconds > kLongestRecording) return false;
+  out->duration = seconds;
+  out->record_only = "--duration";
+  return true;
+}
+
+bool check_record_scale(std::string_view value, Options* out, std::string* want) {
+  uint64_t n = 0;
+  if (!whole_number(value, 1, 4, &n)) {
+    *want = "a whole number from 1 to 4";
+    return false;
+  }
+  out->record_scale = static_cast<int>(n);
+  out->record_only = "--record-scale";
+  return true;
+}
+
 // The options, one row each; --help lists them in main.cpp's usage text. A new option is a row
 // here, a field in Options and a line in the usage text.
 constexpr Row kRows[] = {
@@ -168,6 +211,10 @@ constexpr Row kRows[] = {
     {"clear-every", 0, true, check_clear_every},
     {"draw-mode", 0, true, check_draw_mode},
     {"auto", 0, false, check_auto},
+    // Recording.
+    {"record", 0, true, check_record},
+    {"duration", 0, true, check_duration},
+    {"record-scale", 0, true, check_record_scale},
 };
 
 // The screensaver's daemons write these two with one dash, as their older hacks read them.
@@ -264,6 +311,24 @@ ParseResult parse_options(int argc, const char* const* argv, Options* out) {
   if (!out->saver && !out->saver_only.empty()) {
     return failure("option '" + out->saver_only +
                    "' is for screensaver mode (with --root or --window-id)");
+  }
+  if (!out->record.empty()) {
+    if (out->saver) return failure("option '--record' does not go with screensaver mode");
+    if (!out->window_only.empty()) {
+      return failure("option '" + out->window_only + "' is for the program's own window, " +
+                     "not for recording");
+    }
+    const record::Format* f = record::format_for(out->record, out->duration);
+    if (f == nullptr) {
+      return failure("cannot record '" + shown(out->record) + "': unknown file type (use " +
+                     record::known_extensions() + ")");
+    }
+    if (out->duration == 0 && f->kind != record::Kind::kPng) {
+      return failure("invalid value '0' for --duration: a recording lasts more than 0 " +
+                     std::string("seconds (0 only for a .png picture)"));
+    }
+  } else if (!out->record_only.empty()) {
+    return failure("option '" + out->record_only + "' is for recording (with --record)");
   }
   if (out->saver && !out->window_only.empty()) {
     return failure("option '" + out->window_only + "' is for the program's own window, not " +

@@ -39,10 +39,18 @@ struct Options {
   long clear_every = 60;
   int draw_mode = 0;
   bool automatic = false;
-  // The last option given that is for screensaver mode alone, and the last that is for the
-  // window alone (empty: none), for the line that says they do not go together.
+  // Recording (--record FILE): the run written into FILE, without a window, for `duration`
+  // seconds of emulated time, each pixel a block of record_scale x record_scale.
+  std::string record;
+  double duration = 30;
+  int record_scale = 1;
+
+  // The last option given that is for screensaver mode alone, the last that is for the window
+  // alone and the last that is for recording alone (empty: none), for the line that says they
+  // do not go together.
   std::string saver_only;
   std::string window_only;
+  std::string record_only;
 };
 
 // The result of reading a command line: on failure `error` is the line for standard error
@@ -53,6 +61,9 @@ struct ParseResult {
 };
 
 ParseResult parse_options(int argc, const char* const* argv, Options* out);
+
+// The longest --duration, in seconds: a day.
+constexpr double kLongestRecording = 86'400;
 
 // The largest window side --window takes: the largest the window may have.
 constexpr int kMaxWindowSide = 8192;

@@ -18,9 +18,9 @@ bool is_folder(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// What `xdg-user-dir PICTURES` prints, without its newline; empty when it cannot be run.
-std::string xdg_user_dir_pictures() {
-  std::FILE* p = popen("xdg-user-dir PICTURES 2>/dev/null </dev/null", "r");
+// What `xdg-user-dir NAME` prints, without its newline; empty when it cannot be run.
+std::string xdg_user_dir(const std::string& name) {
+  std::FILE* p = popen(("xdg-user-dir " + name + " 2>/dev/null </dev/null").c_str(), "r");
   if (p == nullptr) return "";
   std::string out;
   char buf[512];
@@ -40,14 +40,23 @@ std::string home_folder() {
   return ".";
 }
 
+// The user's folder of a kind: $XDG_<NAME>_DIR, else what xdg-user-dir names, else home.
+std::string user_folder(const std::string& name) {
+  const char* xdg = std::getenv(("XDG_" + name + "_DIR").c_str());
+  if (xdg != nullptr && xdg[0] != '\0') return xdg;
+  const std::string named = xdg_user_dir(name);
+  if (is_folder(named)) return named;
+  return home_folder();
+}
+
 }  // namespace
 
 std::string pictures_folder() {
-  const char* xdg = std::getenv("XDG_PICTURES_DIR");
-  if (xdg != nullptr && xdg[0] != '\0') return xdg;
-  const std::string named = xdg_user_dir_pictures();
-  if (is_folder(named)) return named;
-  return home_folder();
+  return user_folder("PICTURES");
+}
+
+std::string videos_folder() {
+  return user_folder("VIDEOS");
 }
 
 }  // namespace qv::desktop

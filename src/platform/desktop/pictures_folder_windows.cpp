@@ -1,5 +1,6 @@
-// Where pictures go on Windows: the user's Pictures folder as the shell knows it (wherever the
-// user has moved it), else the user's profile folder, else the current folder.
+// Where pictures and videos go on Windows: the user's Pictures or Videos folder as the shell
+// knows it (wherever the user has moved it), else the user's profile folder, else the current
+// folder.
 
 #include <windows.h>
 // The shell's headers need windows.h first.
@@ -37,14 +38,23 @@ std::string known_folder(REFKNOWNFOLDERID id) {
   return out;
 }
 
-}  // namespace
-
-std::string pictures_folder() {
-  for (REFKNOWNFOLDERID id : {FOLDERID_Pictures, FOLDERID_Profile}) {
-    const std::string folder = known_folder(id);
+// The known folder, else the user's profile folder, else the current folder.
+std::string user_folder(REFKNOWNFOLDERID id) {
+  for (REFKNOWNFOLDERID each : {id, FOLDERID_Profile}) {
+    const std::string folder = known_folder(each);
     if (!folder.empty()) return folder;
   }
   return ".";
+}
+
+}  // namespace
+
+std::string pictures_folder() {
+  return user_folder(FOLDERID_Pictures);
+}
+
+std::string videos_folder() {
+  return user_folder(FOLDERID_Videos);
 }
 
 }  // namespace qv::desktop

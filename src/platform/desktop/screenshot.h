@@ -20,6 +20,8 @@ bool write_png(const Frame& frame, std::FILE* out, std::string* why);
 // Where pictures go: $XDG_PICTURES_DIR, else the folder `xdg-user-dir PICTURES` names, else
 // the home folder; on Windows the user's Pictures folder, else the profile folder.
 std::string pictures_folder();
+// Where the window's recordings go: $XDG_VIDEOS_DIR, else `xdg-user-dir VIDEOS`, else home.
+std::string videos_folder();
 
 // Saves the frame in `folder` as quorvane-YYYYMMDD-HHMMSS.png of the local time `when` (with
 // -2, -3, ... before .png when that name is taken: nothing is overwritten). Gives the file's

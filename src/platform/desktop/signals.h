@@ -25,6 +25,8 @@ class QuitSignals {
   bool take(bool* interrupt_key);
   // Whether a signal came that has not been taken yet.
   static bool pending();
+  // The number of the last signal taken (0: none yet), for an exit status that tells it.
+  static int last_signal();
   // A descriptor that becomes readable when a signal comes (-1 when there is none), for a
   // sleep that must end then. POSIX only.
   static int wake_fd();

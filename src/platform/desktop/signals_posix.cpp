@@ -12,8 +12,9 @@
 namespace qv::desktop {
 namespace {
 
-// A quit signal that came and has not been taken.
+// A quit signal that came and has not been taken, and the last one taken.
 volatile std::sig_atomic_t g_quit_signal = 0;
+int g_taken_signal = 0;
 // The interrupt came from the terminal's interrupt key, which the terminal has echoed.
 volatile std::sig_atomic_t g_interrupt_key = 0;
 // A pipe that the handler writes a byte into, so that a sleep waiting on its other end wakes
@@ -75,6 +76,7 @@ void QuitSignals::restore() {
 bool QuitSignals::take(bool* interrupt_key) {
   if (g_quit_signal == 0) return false;
   *interrupt_key = g_interrupt_key != 0;
+  g_taken_signal = g_quit_signal;
   g_quit_signal = 0;
   char drained[16];
   while (g_wake_pipe[0] >= 0 && read(g_wake_pipe[0], drained, sizeof drained) > 0) {
@@ -88,6 +90,10 @@ int QuitSignals::wake_fd() {
 
 void* QuitSignals::wake_event() {
   return nullptr;
+}
+
+int QuitSignals::last_signal() {
+  return g_taken_signal;
 }
 
 bool QuitSignals::pending() {

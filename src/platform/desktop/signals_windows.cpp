@@ -13,6 +13,8 @@ namespace {
 // handler, which Windows runs on a thread of its own.
 volatile LONG g_quit_event = 0;
 volatile LONG g_interrupt_key = 0;
+// The last event taken, as the number of the POSIX signal it stands for (0: none yet).
+int g_taken_signal = 0;
 // Set when an event comes, so that a sleep waiting on it wakes.
 HANDLE g_wake = nullptr;
 
@@ -55,7 +57,10 @@ void QuitSignals::restore() {
 }
 
 bool QuitSignals::take(bool* interrupt_key) {
-  if (g_quit_event == 0) return false;
+  const LONG event = g_quit_event;
+  if (event == 0) return false;
+  // Ctrl+C as SIGINT, Ctrl+Break as SIGTERM, the console closed as SIGHUP.
+  g_taken_signal = event - 1 == CTRL_C_EVENT ? 2 : event - 1 == CTRL_BREAK_EVENT ? 15 : 1;
   *interrupt_key = InterlockedExchange(&g_interrupt_key, 0) != 0;
   if (g_wake != nullptr) ResetEvent(g_wake);
   InterlockedExchange(&g_quit_event, 0);
@@ -72,6 +77,10 @@ int QuitSignals::wake_fd() {
 
 void* QuitSignals::wake_event() {
   return g_wake;
+}
+
+int QuitSignals::last_signal() {
+  return g_taken_signal;
 }
 
 // Windows has no SIGPIPE: a write into a closed pipe fails with an error.

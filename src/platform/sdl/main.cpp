@@ -17,6 +17,7 @@
 #include "platform/core/services.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/standard_streams.h"
+#include "platform/record/record_entry.h"
 #include "platform/sdl/sdl_backend.h"
 #include "quorvane_version.h"
 #include "shell/shell.h"
@@ -80,8 +81,22 @@ constexpr const char* kUsage =
     "      --auto          automatic mode, with its flashing palette\n"
     "  --mode, --seed and --keys work there too.\n"
     "\n"
+    "Recording: the run written into a file as fast as the machine goes, with no\n"
+    "window, no sound device and no display; the help window shows unless --keys\n"
+    "closes it, and Esc in --keys ends the recording early.\n"
+    "      --record FILE   .mp4 (H.264, AAC sound), .webm (VP9, Opus), .mkv (FFV1\n"
+    "                      lossless, FLAC), .gif (16 colours, 30 frames a second),\n"
+    "                      .apng or .png (animated PNG, lossless); every refresh,\n"
+    "                      60 a second of the run's own time, with its tone\n"
+    "      --duration S    seconds of the run to record (default 30; 0 with .png:\n"
+    "                      one picture)\n"
+    "      --record-scale N  each pixel a block of N x N (1 to 4, default 1)\n"
+    "  --mode (default vga480), --seed and --keys work there too.\n"
+    "\n"
     "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
     "as a PNG in the pictures folder (XDG_PICTURES_DIR, else the home folder).\n"
+    "Ctrl+Shift+R starts and stops recording the run as an .mp4 in the videos\n"
+    "folder (XDG_VIDEOS_DIR, else the home folder).\n"
 #endif
     "\n"
     "Example: quorvane --mode 3 --seed 7 --keys \"1 \" always freezes on the same\n"
@@ -126,6 +141,7 @@ int main(int argc, char** argv) {
 #else
   if (options.saver) return qv::saver::run_saver(options);
 #endif
+  if (!options.record.empty()) return qv::record::run_record(options);
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));
   const int status = qv::run_program(qv::main, show_error_where_no_terminal);

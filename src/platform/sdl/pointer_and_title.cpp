@@ -36,8 +36,23 @@ void PointerAndTitle::tend(SDL_Window* window, const Frame& last_shown, double n
   show_pointer_as_it_should(window, now);
   if (notice_until_ > 0 && now >= notice_until_) {
     notice_until_ = 0;
-    set_title(window, title_);
+    set_title(window, steady_title().c_str());
   }
+}
+
+std::string PointerAndTitle::steady_title() const {
+  return status_.empty() ? std::string(title_) : std::string(title_) + " - " + status_;
+}
+
+void PointerAndTitle::set_status(SDL_Window* window, const std::string& status) {
+  status_ = status;
+  if (window != nullptr && notice_until_ == 0) set_title(window, steady_title().c_str());
+}
+
+void PointerAndTitle::notice(SDL_Window* window, const std::string& text, double now) {
+  if (window == nullptr) return;
+  set_title(window, (std::string(title_) + " - " + text).c_str());
+  notice_until_ = now + kTitleNotice;
 }
 
 // The pointer is hidden in full screen, and over the window once it has rested there for a

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "platform/core/backend.h"
 
 namespace qv::sdl {
@@ -21,12 +23,19 @@ class PointerAndTitle {
   // After each batch of events: saves a picture asked for, hides a resting pointer, and puts
   // the title back once a notice has been shown long enough.
   void tend(SDL_Window* window, const Frame& last_shown, double now);
+  // What the title says while nothing is noticed ("" for the plain title): that it records.
+  void set_status(SDL_Window* window, const std::string& status);
+  // Says something in the title for a few seconds.
+  void notice(SDL_Window* window, const std::string& text, double now);
 
  private:
   void show_pointer_as_it_should(SDL_Window* window, double now);
   void save_picture(SDL_Window* window, const Frame& last_shown, double now);
 
+  std::string steady_title() const;
+
   const char* title_;
+  std::string status_;
   bool save_asked_ = false;
   double notice_until_ = 0;  // when the title's notice of a saved picture ends; 0: none shown
   double pointer_moved_ = 0;

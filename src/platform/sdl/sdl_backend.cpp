@@ -8,8 +8,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,8 +21,11 @@
 #include "platform/core/backend.h"
 #include "platform/core/emulated_time.h"
 #include "platform/core/services.h"
+#include "platform/desktop/screenshot.h"
 #include "platform/desktop/signals.h"
 #include "platform/desktop/sleep.h"
+#include "platform/record/frame_sink.h"
+#include "platform/record/live_recording.h"
 #include "platform/sdl/held_keys.h"
 #include "platform/sdl/library_messages.h"
 #include "platform/sdl/pointer_and_title.h"
@@ -38,6 +44,14 @@ constexpr const char* kTitle = "Quorvane";
 // How far the mouse must move, in pixels along either axis from where it was first seen, to end
 // a screensaver: a nudge of the desk is no move.
 constexpr int kSaverMouseMove = 4;
+
+// Ctrl+Shift+R starts and stops recording the live run: R for record, with both modifiers so
+// that no keystroke of the program's is taken (Ctrl+R alone types one), and a combination
+// that no desktop binds.
+bool is_record_key(const SDL_Keysym& k) {
+  return k.sym == SDLK_r && (k.mod & KMOD_CTRL) != 0 && (k.mod & KMOD_SHIFT) != 0 &&
+         (k.mod & (KMOD_ALT | KMOD_GUI)) == 0;
+}
 static_assert(desktop::kMaxWindowSide == kMaxSide, "--window takes the sizes the window can have");
 
 // Whether SDL_VIDEODRIVER names this driver (it may hold a comma-separated list).
@@ -119,6 +133,8 @@ class SdlBackend : public Backend {
       close();
       return false;
     }
+    last_width_ = width;
+    last_height_ = height;
     if (!path_->new_picture(width, height)) {
       *why = SDL_GetError();
       close();
@@ -133,6 +149,7 @@ class SdlBackend : public Backend {
   }
 
   void close() override {
+    end_recording();
     signals_.restore();
     if (window_ != nullptr) SDL_SetEventFilter(nullptr, nullptr);
     oversized_ = false;
@@ -160,6 +177,7 @@ class SdlBackend : public Backend {
     if (path_ == nullptr) return;
     SDL_PumpEvents();
     if (!oversized_) path_->present(frame);
+    if (recording_ != nullptr) recording_->picture(frame);
     last_frame_ = frame;
     last_frame_.changed = nullptr;
     last_frame_.changed_count = 0;
@@ -179,6 +197,9 @@ class SdlBackend : public Backend {
         SDL_SetWindowSize(window_, std::min(w, largest.x), std::min(h, largest.y));
         request_whole_present();
       }
+      if (record_asked_) toggle_recording();
+      if (recording_ != nullptr) recording_->at_refresh();
+      tend_saving();
       reader_.flush(typed_);
       // The keys given at start go first, as they were typed first.
       feed_keys(keys);
@@ -218,7 +239,11 @@ class SdlBackend : public Backend {
     return now();
   }
 
-  void tone(unsigned hz) override { tone_.set(hz); }
+  void tone(unsigned hz) override {
+    tone_.set(hz);
+    hz_ = hz;
+    if (recording_ != nullptr) recording_->tone(hz);
+  }
 
   // With a seed the calendar starts at it and runs on emulated time, so that the program's
   // time() seeds its generator alike in every run with the same keys.
@@ -303,6 +328,11 @@ class SdlBackend : public Backend {
         // the text it types.
         skip_text_ = held_keys_.take_press_held();
         if (skip_text_) break;
+        // The record key is the window's too: the program notices nothing.
+        if (is_record_key(e.key.keysym)) {
+          if (e.key.repeat == 0) record_asked_ = true;
+          break;
+        }
         // PrtSc is the window's key, as F11 is: it never reaches the program.
         if (e.key.keysym.sym == SDLK_PRINTSCREEN) {
           if (e.key.repeat == 0) aids_.save_asked();
@@ -387,6 +417,61 @@ class SdlBackend : public Backend {
     aids_.start(window_, now());
   }
 
+  // The record key: starts recording the run from this refresh on into the videos folder, or
+  // stops and has the file finished off the window's thread. The title says which.
+  void toggle_recording() {
+    record_asked_ = false;
+    if (recording_ != nullptr) {
+      saving_.push_back(record::LiveRecording::stop(std::move(recording_)));
+      aids_.set_status(window_, "");
+      aids_.notice(window_, "saving the recording", now());
+      return;
+    }
+    const std::string folder = desktop::videos_folder();
+    try {
+      recording_ = std::make_unique<record::LiveRecording>(folder, last_frame_, hz_, last_width_,
+                                                           last_height_);
+      aids_.set_status(window_, "recording to " + recording_->path() + " (Ctrl+Shift+R stops)");
+    } catch (const record::RecordError& e) {
+      std::fprintf(stderr, "quorvane: cannot record: %s\n", e.what());
+      aids_.notice(window_, std::string("cannot record: ") + e.what(), now());
+    }
+  }
+
+  // Once a stopped recording is finished: where it was saved, or why it was not.
+  void tend_saving() {
+    for (auto it = saving_.begin(); it != saving_.end();) {
+      if (it->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        ++it;
+        continue;
+      }
+      try {
+        aids_.notice(window_, "recording saved as " + it->get(), now());
+      } catch (const record::RecordError& e) {
+        std::fprintf(stderr, "quorvane: the recording was not saved: %s\n", e.what());
+        aids_.notice(window_, std::string("recording not saved: ") + e.what(), now());
+      }
+      it = saving_.erase(it);
+    }
+  }
+
+  // The window closes: a recording under way is finished and kept, and said where, since no
+  // title can say it any more.
+  void end_recording() {
+    if (recording_ != nullptr) {
+      saving_.push_back(record::LiveRecording::stop(std::move(recording_)));
+    }
+    for (auto& s : saving_) {
+      try {
+        const std::string path = s.get();
+        std::fprintf(stderr, "quorvane: recording saved as %s\n", path.c_str());
+      } catch (const record::RecordError& e) {
+        std::fprintf(stderr, "quorvane: the recording was not saved: %s\n", e.what());
+      }
+    }
+    saving_.clear();
+  }
+
   // Moves keys given at start into the queue as far as it has room, as a typist would wait.
   void feed_keys(KeyQueue& keys) {
     while (fed_ < keys_at_start_.size() && keys.size() < KeyQueue::kCapacity) {
@@ -420,6 +505,11 @@ class SdlBackend : public Backend {
   std::string keys_at_start_;
   std::size_t fed_ = 0;  // how many of keys_at_start_ are in the queue already
   Frame last_frame_{};   // the picture last presented; pixels null before the first
+  int last_width_ = 640, last_height_ = 480;          // the picture's size, as opened
+  bool record_asked_ = false;                         // the record key was pressed
+  std::unique_ptr<record::LiveRecording> recording_;  // the recording under way, if any
+  std::vector<std::future<std::string>> saving_;      // stopped recordings being finished
+  unsigned hz_ = 0;                                   // the tone sounding now
   sdl::PointerAndTitle aids_{kTitle};
 };
 

@@ -37,6 +37,7 @@ function start() {
     applyTone();
   });
   el('bar-save').addEventListener('click', savePicture);
+  el('bar-record').addEventListener('click', toggleRecording);
   el('bar-keys').addEventListener('click', function () { showTouchKeys(!touchKeys); });
   el('bar-warning').addEventListener('click', function (e) {
     e.preventDefault();

@@ -29,7 +29,7 @@ function applyTone() {
     if (audio.context.state === 'suspended') audio.context.resume().catch(function () {});
   } else {
     quietTimer = setTimeout(function () {
-      if (!audible() && audio.context.state === 'running') {
+      if (!audible() && !recorder && audio.context.state === 'running') {
         audio.context.suspend().catch(function () {});
       }
     }, kQuietMs);
