@@ -23,8 +23,8 @@ constexpr const char* kNone = "the Windows build records nothing (it has no FFmp
 
 }  // namespace
 
-LiveRecording::LiveRecording(const std::string& /*folder*/, const Frame& /*shown*/,
-                             unsigned /*hz*/, int /*width*/, int /*height*/)
+LiveRecording::LiveRecording(const std::string& /*folder*/, const Frame& /*shown*/, unsigned /*hz*/,
+                             int /*width*/, int /*height*/)
     : origin_(0) {
   throw RecordError(kNone);
 }
