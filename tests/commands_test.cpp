@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "effects/bursts.h"
@@ -161,25 +163,102 @@ TEST_F(CommandsTest, CWrapsTheCentreAt16Bits) {
   EXPECT_EQ(cy, static_cast<int16_t>(-32768 + ry % 16383 - 8191));
 }
 
-TEST_F(CommandsTest, CharactersWithoutACommandDoNothing) {
-  const char keys[] = {'=', '<', '>', 'E', 'K', 'L', 'N', '6', '7', '8', 'a', '\r', 0};
-  for (char k : keys) {
-    SCOPED_TRACE(std::string("key code ") + std::to_string(static_cast<unsigned char>(k)));
+// What a command can change: the effect state, the palette, both pages, the centre, the block
+// copies' operation, the warning tones, the emulated time and the generator.
+struct Seen {
+  std::vector<int> state;
+  std::array<uint8_t, 16> palette;
+  std::vector<uint8_t> page0, page1;
+  int16_t cx, cy, zmode;
+  int beeps;
+  int64_t now;
+  int next_random;  // the generator's next number
+};
+
+// The names of what differs between two sightings ("" when nothing does).
+std::string changes(const Seen& a, const Seen& b) {
+  std::string out;
+  const auto note = [&](bool differs, const char* what) {
+    if (differs) out += out.empty() ? what : std::string(", ") + what;
+  };
+  note(a.state != b.state, "the effect state");
+  note(a.palette != b.palette, "the palette");
+  note(a.page0 != b.page0, "page 0");
+  note(a.page1 != b.page1, "page 1");
+  note(a.cx != b.cx || a.cy != b.cy, "the centre");
+  note(a.zmode != b.zmode, "the copy operation");
+  note(a.beeps != b.beeps, "the tones");
+  note(a.now != b.now, "the emulated time");
+  note(a.next_random != b.next_random, "the generator");
+  return out;
+}
+
+// kCommandKeys holds exactly the characters the dispatcher acts on. Each character runs on a
+// fresh start, a line drawn, with a key waiting (so that the commands that wait for one, space,
+// Q, W, V and ?, end at once); what it changed is set against what was there before. With
+// `draw_nothing` the start is in draw mode 0, where the digits that choose a mode change it.
+class CommandKeysTest : public CommandsTest {
+ protected:
+  static bool is_command_key(int k) {
+    return kCommandKeys.find(static_cast<char>(k)) != std::string_view::npos;
+  }
+
+  // What was there before the command, and after it.
+  std::pair<Seen, Seen> run_one(int k, bool draw_nothing = false) {
+    constexpr unsigned kSeed = 4321;
+    hl = &headless::install();
+    open_graphics(VGA, VGAMED);
+    start_loop(s);
+    zmode = 0;
+    if (draw_nothing) s.dmode = 0;
     setcolor(5);
     line(10, 10, 200, 100);
-    const auto state = scalars(s);
-    const auto pal = palette();
-    const auto page0 = headless::page(0);
-    const int16_t ccx = cx, ccy = cy, z = zmode;
-    const int tones_before = beeps();
-    run_command(s, k);
-    EXPECT_EQ(scalars(s), state);
-    EXPECT_EQ(palette(), pal);
-    EXPECT_EQ(headless::page(0), page0);
-    EXPECT_EQ(cx, ccx);
-    EXPECT_EQ(cy, ccy);
-    EXPECT_EQ(zmode, z);
-    EXPECT_EQ(beeps(), tones_before);
+    hl->type("6");
+    srand(kSeed);
+    Seen before = seen();
+    srand(kSeed);
+    run_command(s, static_cast<int16_t>(k));
+    return {before, seen()};
+  }
+
+ private:
+  // Braced initialisers run in order: the time is read before the generator is asked.
+  Seen seen() {
+    return Seen{.state = scalars(s),
+                .palette = palette(),
+                .page0 = headless::page(0),
+                .page1 = headless::page(1),
+                .cx = cx,
+                .cy = cy,
+                .zmode = zmode,
+                .beeps = beeps(),
+                .now = headless::now_ns(),
+                .next_random = rand()};
+  }
+};
+
+// Every other character, from 0 to 255 (lower case among them: the frame step upper-cases a key
+// before it hands it on), changes nothing at all and leaves the waiting key waiting.
+TEST_F(CommandKeysTest, CharactersWithoutACommandDoNothing) {
+  for (int k = 0; k < 256; ++k) {
+    if (is_command_key(k)) continue;
+    SCOPED_TRACE("key code " + std::to_string(k));
+    const auto [before, after] = run_one(k);
+    EXPECT_EQ(changes(before, after), "") << "a key that is not in kCommandKeys changes that";
+    EXPECT_TRUE(kbhit()) << "the waiting key was taken";
+  }
+}
+
+// And every one of kCommandKeys changes something, from one start or the other (a mode key
+// finds its own mode set at one of them): a key listed there that the dispatcher has no case for
+// fails here.
+TEST_F(CommandKeysTest, EveryCommandKeyDoesSomething) {
+  for (char k : kCommandKeys) {
+    SCOPED_TRACE(std::string("key '") + k + "'");
+    const auto [before, after] = run_one(static_cast<unsigned char>(k));
+    const auto [before0, after0] = run_one(static_cast<unsigned char>(k), true);
+    EXPECT_NE(changes(before, after) + changes(before0, after0), "")
+        << "a key of kCommandKeys changes nothing";
   }
 }
 
@@ -458,14 +537,13 @@ TEST_F(CommandsTest, LongPressesAndAWanderingCentreBreakNothing) {
   EXPECT_EQ(s.flashtime, 32760);
   s.flashtime = 0;
 
-  const std::string every_key = "`12345+-,.90[]ABCDFGHIJMOPQRSTUVWXYZ? ";
   for (int round = 0; round < 300; ++round) {
     run_command(s, 'C');
     s.dmode = static_cast<int16_t>(round % 6);
     s.randmode = static_cast<int16_t>(round % 2);
     for (int i = 0; i < 3; ++i) frame_step(s);
     if (round % 20 == 0) {
-      for (char k : every_key) {
+      for (char k : kCommandKeys) {
         // Each command that waits for a key finds one waiting and ends at once.
         hl->type(std::string{k} + "6");
         frame_step(s);

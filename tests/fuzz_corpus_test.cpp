@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/commands.h"
 #include "fuzz/key_driver.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
@@ -18,6 +19,31 @@ namespace {
 std::vector<uint8_t> read_bytes(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// The entries of a fuzzer dictionary: each line's quoted string, with its \\, \" and \xHH
+// escapes read; comments and blank lines have none.
+std::vector<std::string> dictionary_entries(const std::filesystem::path& p) {
+  std::ifstream f(p);
+  std::vector<std::string> entries;
+  std::string line;
+  while (std::getline(f, line)) {
+    const std::size_t open = line.find('"');
+    if (line.empty() || line[0] == '#' || open == std::string::npos) continue;
+    std::string entry;
+    for (std::size_t i = open + 1; i < line.size() && line[i] != '"'; ++i) {
+      if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == 'x' && i + 3 < line.size()) {
+        entry += static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16));
+        i += 3;
+      } else if (line[i] == '\\' && i + 1 < line.size()) {
+        entry += line[++i];
+      } else {
+        entry += line[i];
+      }
+    }
+    entries.push_back(entry);
+  }
+  return entries;
 }
 
 fuzz::Script decode(const std::string& bytes) {
@@ -45,6 +71,24 @@ TEST(FuzzCorpus, KeptFuzzInputsRunThroughToEsc) {
     EXPECT_EQ(stats.last_choice, 27);
     EXPECT_GE(stats.frames, 1u);
     EXPECT_LE(stats.keys, script.keys.size() + 1);
+  }
+}
+
+// The fuzzer tries every command key on its own (an entry of one character in keys.dict), and
+// the corpus input every_command runs each once, so that the sanitizer build replays them all.
+TEST(FuzzCorpus, DictionaryAndEveryCommandInputHoldEveryCommandKey) {
+  const std::filesystem::path dir(QV_FUZZ_DIR);
+  const std::vector<std::string> entries = dictionary_entries(dir / "keys.dict");
+  ASSERT_FALSE(entries.empty()) << "no entries in " << (dir / "keys.dict").string();
+  const std::vector<uint8_t> bytes = read_bytes(dir / "corpus" / "every_command");
+  const fuzz::Script every = fuzz::decode(bytes.data(), bytes.size());
+  for (char k : kCommandKeys) {
+    SCOPED_TRACE(std::string("key '") + k + "'");
+    EXPECT_NE(std::find(entries.begin(), entries.end(), std::string{k}), entries.end())
+        << "fuzz/keys.dict has no entry for the key";
+    EXPECT_NE(std::find(every.keys.begin(), every.keys.end(), key_char(static_cast<uint8_t>(k))),
+              every.keys.end())
+        << "fuzz/corpus/every_command does not type the key";
   }
 }
 

@@ -165,6 +165,51 @@ TEST(Options, BadArgumentsGetOneLineNamingOptionAndValue) {
       {"--keys with Ctrl+\\",
        {"--keys", "\x1c"},
        "invalid value '\\x1c' for --keys: no key gives '\\x1c'"},
+      {"--at without its keys",
+       {"--at", "5"},
+       "invalid value '5' for --at: SECONDS:KEYS or SECONDS#CODE, e.g. 12.5:q"},
+      {"--at with no seconds",
+       {"--at", ":q"},
+       "invalid value ':q' for --at: seconds from 0 to 604800 before the ':', e.g. 12.5:q"},
+      {"--at negative",
+       {"--at", "-1:q"},
+       "invalid value '-1:q' for --at: seconds from 0 to 604800 before the ':', e.g. 12.5:q"},
+      {"--at not a number",
+       {"--at=soon:q"},
+       "invalid value 'soon:q' for --at: seconds from 0 to 604800 before the ':', e.g. 12.5:q"},
+      {"--at NaN",
+       {"--at", "nan:q"},
+       "invalid value 'nan:q' for --at: seconds from 0 to 604800 before the ':', e.g. 12.5:q"},
+      {"--at infinity",
+       {"--at", "inf:q"},
+       "invalid value 'inf:q' for --at: seconds from 0 to 604800 before the ':', e.g. 12.5:q"},
+      {"--at with an exponent",
+       {"--at", "1e3:q"},
+       "invalid value '1e3:q' for --at: seconds from 0 to 604800 before the ':', e.g. 12.5:q"},
+      {"--at beyond a week",
+       {"--at", "604800.5:q"},
+       "invalid value '604800.5:q' for --at: seconds from 0 to 604800 before the ':', e.g. "
+       "12.5:q"},
+      {"--at absurdly large",
+       {"--at", "1" + std::string(40, '0') + ":q"},
+       "invalid value '1" + std::string(40, '0') +
+           ":q' for --at: seconds from 0 to 604800 before the ':', e.g. 12.5:q"},
+      {"--at with no key",
+       {"--at", "5:"},
+       "invalid value '5:' for --at: at least one key after the ':'"},
+      {"--at with a byte no key gives",
+       {"--at", "5:a\x7f"},
+       "invalid value '5:a\\x7f' for --at: no key gives '\\x7f'"},
+      {"--at with scan code 0",
+       {"--at", "5#0"},
+       "invalid value '5#0' for --at: a key's scan code from 1 to 255 after the '#'"},
+      {"--at with scan code 256",
+       {"--at", "5#256"},
+       "invalid value '5#256' for --at: a key's scan code from 1 to 255 after the '#'"},
+      {"--at with a letter for the code",
+       {"--at", "5#H"},
+       "invalid value '5#H' for --at: a key's scan code from 1 to 255 after the '#'"},
+      {"--at without its value", {"--at"}, "option '--at' needs a value"},
       {"an escape sequence is shown, not sent", {"--\x1b[2J"}, "unknown option '--\\x1b[2J'"},
       {"a 100 KB argument is cut at 200 characters",
        {"--" + std::string(100'000, 'x')},
@@ -176,6 +221,43 @@ TEST(Options, BadArgumentsGetOneLineNamingOptionAndValue) {
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.error, "quorvane: " + c.error + " (try 'quorvane --help')") << c.name;
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.name;
+  }
+}
+
+// --at as often as given, in the order given: the moments are sorted when they are typed.
+TEST(Options, AtGivesKeysForMoments) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string want;
+  };
+  const auto moments = [](const Options& o) {
+    std::string out;
+    for (std::size_t i = 0; i < o.at.size(); ++i) {
+      const given_keys::TimedKey& t = o.at[i];
+      if (i > 0 && o.at[i - 1].after_ns != t.after_ns) out += " ";
+      if (i == 0 || o.at[i - 1].after_ns != t.after_ns) {
+        out += given_keys::seconds_text(t.after_ns) + "=";
+      }
+      out += (t.key & 0xFF) != 0 ? desktop::shown(std::string(1, static_cast<char>(t.key)))
+                                 : "<" + std::to_string(t.key >> 8) + ">";
+    }
+    return out.empty() ? out : out + " ";
+  };
+  const Case cases[] = {
+      {"none", {}, ""},
+      {"one", {"--at", "5:q"}, "5=q "},
+      {"the value attached", {"--at=12.5:ab"}, "12.5=ab "},
+      {"out of order, as given", {"--at", "12.5:a", "--at", "5:q"}, "12.5=a 5=q "},
+      {"keys with a space, a colon and Esc", {"--at", "0.25: :\x1b"}, "0.25= :\\x1b "},
+      {"an extended key by its code", {"--at", "3#72"}, "3=<72> "},
+      {"at the opening and at the latest", {"--at", "0:1", "--at", "604800:2"}, "0=1 604800=2 "},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    const ParseResult r = parse(c.args, &o);
+    EXPECT_TRUE(r.ok) << c.name << ": " << r.error;
+    EXPECT_EQ(moments(o), c.want) << c.name;
   }
 }
 
@@ -377,6 +459,48 @@ TEST(Options, BadRecordingOptionsGetOneLine) {
     const ParseResult r = parse(c.args, &o);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.error, "quorvane: " + c.error + " (try 'quorvane --help')") << c.name;
+  }
+}
+
+// A window id as the daemon, xwininfo and users write it: hex after 0x (or 0X), else decimal,
+// a leading zero included (never octal: 010 is ten, and 08 is eight), on the command line and
+// in the daemon's variable alike.
+TEST(Options, AWindowIdIsHexAfter0xElseDecimal) {
+  struct Case {
+    const char* text;
+    unsigned long id;  // 0: no window id
+  };
+  const Case cases[] = {
+      {"0x4a00007", 0x4a00007},
+      {"0XA1", 0xa1},
+      {"0x0010", 0x10},
+      {"4194312", 4194312},
+      {"010", 10},
+      {"08", 8},
+      {"0400008", 400008},
+      {"00000019", 19},
+      {"0536870911", 536870911},
+      {"0536870912", 0},
+      {"0x1fffffff", 0x1fffffff},
+      {"00x10", 0},
+      {"0b101", 0},
+      {"x10", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.text + "'");
+    unsigned long id = 77;
+    EXPECT_EQ(desktop::parse_window_id(c.text, &id) ? id : 0, c.id);
+
+    Options o;
+    const ParseResult r = parse({"--window-id", c.text}, &o);
+    EXPECT_EQ(r.ok ? o.window_id : 0, c.id) << "from --window-id: " << r.error;
+
+    if (c.text[0] == '\0') continue;  // an empty variable is the root window
+    std::string why;
+    id = 77;
+    EXPECT_EQ(desktop::saver_window_from_env(c.text, &id, &why) ? id : 0, c.id)
+        << "from XSCREENSAVER_WINDOW";
   }
 }
 

@@ -15,11 +15,18 @@
 #include "platform/core/emulated_time.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
+#include "support/jittery_clock.h"
+#include "support/whole_run.h"
 
 namespace qv::test {
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
+
+int lit_pixels_of(const std::vector<uint8_t>& frame) {
+  return static_cast<int>(
+      std::count_if(frame.begin(), frame.end(), [](uint8_t v) { return v != 0; }));
+}
 
 class PacerTest : public HeadlessTest {};
 
@@ -314,6 +321,87 @@ TEST_F(PacerTest, WaitingForAKeySleepsUntilItsEvent) {
     const int64_t t1 = headless::now_ns();
     while (headless::now_ns() - t1 < kSecond / 2) putpixel(2, 2, 3);
     EXPECT_EQ(b.event_waits, 0) << "drawing never sleeps until an event";
+  }
+}
+
+// ---- Keys given in advance: the same pictures whatever the machine's timing -------------------
+
+// The same options on the headless backend and on a machine whose sleeps end late, presents take
+// a while and the pointer's events wake the pacer now and then: the same picture at the end, and
+// the run ends at the same emulated moment (by an Esc given for its moment).
+void expect_same_on_a_busy_machine(const RunSettings& settings) {
+  const RunEnd exact = run_whole(std::make_unique<headless::Headless>(), settings);
+  for (unsigned jitter_seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("busy machine " + std::to_string(jitter_seed));
+    const RunEnd busy = run_whole(std::make_unique<JitteryClock>(jitter_seed), settings);
+    EXPECT_EQ(busy.ended_ns, exact.ended_ns);
+    EXPECT_EQ(busy.rgb, exact.rgb) << "the palette";
+    EXPECT_TRUE(busy.frame == exact.frame) << "the picture";
+  }
+}
+
+// More keys than the queue takes while the program only waits (draw mode `): the keys still to
+// be typed go in at each refresh as the queue empties, never after a sleep of real time.
+TEST_F(PacerTest, KeysStillToBeTypedGoInAtEachRefreshWhileTheProgramWaits) {
+  RunSettings settings;
+  settings.answer = 2;
+  settings.keys = "`" + std::string(300, '=') + "1T" + std::string(30, '=') + " ";
+  settings.at = timed({"3:\x1b"});
+  expect_same_on_a_busy_machine(settings);
+
+  // 334 keys at 15 a refresh, and the scatter's half second or so: frozen within 1.5 s.
+  const RunEnd late = run_whole(std::make_unique<headless::Headless>(), settings);
+  settings.at = timed({"1.5:\x1b"});
+  const RunEnd early = run_whole(std::make_unique<headless::Headless>(), settings);
+  EXPECT_TRUE(early.frame == late.frame) << "the picture froze by 1.5 s";
+  EXPECT_GT(lit_pixels_of(early.frame), 2000) << "after the scatter of T";
+}
+
+// Keys given for moments while the picture is frozen and while nothing is drawn (where each
+// frame counts, and the automatic palette follows the count): each comes at its refresh.
+TEST_F(PacerTest, KeysGivenForMomentsComeAtTheirRefreshWhateverTheSleepsTook) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::vector<std::string> at;
+  };
+  const Case cases[] = {
+      {"frozen, then arcs, frozen again", "1 ", {"5:3", "6.5: ", "8:\x1b"}},
+      {"drawing nothing, then the automatic palette", "1`", {"2:a", "2.7:1", "3.1: ", "4:\x1b"}},
+      {"the help window, closed by a key given for later", "", {"1.25:4", "2.5: ", "3:\x1b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunSettings settings;
+    settings.keys = c.keys;
+    settings.at = timed(c.at);
+    expect_same_on_a_busy_machine(settings);
+  }
+}
+
+// The first picture after a key given for 5 s that ends a frozen picture is presented at the
+// refresh after the one at or after 5 s, on every machine.
+TEST_F(PacerTest, AKeyGivenForAMomentIsTypedAtTheFirstRefreshAtOrAfterIt) {
+  for (bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "busy machine" : "headless");
+    std::vector<int64_t> presents;
+    std::unique_ptr<headless::Headless> b;
+    if (busy) {
+      b = std::make_unique<JitteryClock>(5);
+    } else {
+      b = std::make_unique<headless::Headless>();
+    }
+    b->on_present = [&presents](const Frame&) { presents.push_back(headless::now_ns()); };
+    RunSettings settings;
+    settings.keys = "1 ";
+    settings.at = timed({"5:2", "6:\x1b"});
+    run_whole(std::move(b), settings);
+    const auto after =
+        std::find_if(presents.begin(), presents.end(), [](int64_t t) { return t > kSecond; });
+    ASSERT_NE(after, presents.end()) << "drawing again after the freeze";
+    const int64_t typed = (5 * kSecond + emu::kRefresh - 1) / emu::kRefresh * emu::kRefresh;
+    EXPECT_EQ(*after / emu::kRefresh, typed / emu::kRefresh + 1)
+        << "presented at the refresh after the key";
   }
 }
 

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/emulated_time.h"
+#include "platform/core/given_keys.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
+#include "support/whole_run.h"
 
 namespace qv::test {
 namespace {
@@ -168,6 +171,50 @@ TEST_F(SaverTest, KeysTypedAtStartAreCommandsButTheHelpAndEscAreLeftOut) {
   run_until(run, settings, kSecond);
   EXPECT_EQ(run.s.dmode, 2) << "2 chose circles after ? and Esc were passed over";
   EXPECT_GT(lit_pixels(), 5000) << "the walk goes on: no help window holds it";
+}
+
+// The same in the whole run, with the left-out key the last one typed, where taking it would
+// show: the help window would stand over a still picture until the end, Esc would end the run
+// at once. Either way the walk must go on drawing until the quit request at 3 s.
+TEST_F(SaverTest, TheLastKeyTypedLeftOutTheWalkGoesOnToTheEnd) {
+  struct Case {
+    const char* name;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"the help window", "2?"},
+      {"Esc", "2\x1b"},
+      {"Esc after the help window", "?\x1b"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    hl = &headless::install();
+    hl->quit_at_ns = 3 * kSecond;
+    hl->type(k.keys);
+    int late_presents = 0;  // presents in the last second before the quit request
+    hl->on_present = [&](const Frame&) { late_presents += headless::now_ns() >= 2 * kSecond; };
+    saver_settings = SaverSettings{};
+    const TextRun run = with_text_screen("", [] { saver_main(); });
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_GE(headless::now_ns(), 3 * kSecond) << "the run ended before the quit request";
+    EXPECT_GT(late_presents, 30) << "the walk stood still";
+  }
+  saver_settings = SaverSettings{};
+}
+
+// Keys given for moments reach the screensaver as the window's do, with the same two left out.
+TEST_F(SaverTest, KeysGivenForMomentsAreCommandsTooButTheHelpAndEsc) {
+  given_keys::give("?", timed({"0.5:\x1b", "1:4"}));
+  open_graphics();
+  SaverSettings settings;
+  settings.clear_every = 0;
+  settings.draw_mode = 1;
+  SaverRun run;
+  saver_start(run, settings);
+  run_until(run, settings, kSecond - emu::kRefresh);
+  EXPECT_EQ(run.s.dmode, 1) << "not before its moment";
+  run_until(run, settings, kSecond + 2 * emu::kRefresh);
+  EXPECT_EQ(run.s.dmode, 4) << "4 chose filled circles at 1 s";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "effects/effects.h"
 #include "platform/graphics.h"
+#include "shell/top_floor.h"
 
 namespace qv {
 

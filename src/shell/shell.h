@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/screen.h"
+#include "shell/top_floor.h"
 
 namespace qv {
 

@@ -22,10 +22,14 @@ for help in --help -h; do
   [ ! -s "$WORK/err" ] || fail "$help wrote to stderr: $(cat "$WORK/err")"
   for want in "^Usage: quorvane \[OPTION\]\.\.\.$" "asks on this terminal" "quorvane\(6\)" \
     "-m, --mode MODE" "ega, vga350 or vga480" "-f, --fullscreen" "-w, --window WxH" \
-    "-s, --seed N" "-k, --keys STRING" "-h, --help" "--version" "F11 or Alt\+Enter" "PrtSc" \
+    "-s, --seed N" "-k, --keys STRING" "--at S:KEYS" "-h, --help" "--version" "F11 or Alt\+Enter" "PrtSc" \
     "photosensitive epilepsy"; do
     grep -Eq -e "$want" "$WORK/out" || fail "$help does not say '$want'"
   done
+  # Where PrtSc saves, in the order the program looks, as the manual page and the README say.
+  tr '\n' ' ' <"$WORK/out" |
+    grep -Eq "XDG_PICTURES_DIR, else .*xdg-user-dir PICTURES.*, else the home folder" ||
+    fail "$help does not give the pictures folder's order"
   long=$(awk 'length > 79' "$WORK/out")
   [ -z "$long" ] || fail "$help has lines wider than 79 columns: $long"
 done
@@ -68,6 +72,9 @@ cases=(
   "--seed|x|invalid value 'x' for --seed"
   "--window|0x0|invalid value '0x0' for --window"
   "--keys|a$(printf '\177')|invalid value 'a\\x7f' for --keys"
+  "--at|-1:q|invalid value '-1:q' for --at"
+  "--at|nan:q|invalid value 'nan:q' for --at"
+  "--at|5|invalid value '5' for --at"
   "--fullscreen=1|'--fullscreen' takes no value"
   "${esc}x|'\\x1b[2Jx'"
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Keys through the real window: the help window at start, back quote, an Alt key that must not
 # also type its character, a function key, and Esc from within the help window; then a key held
-# down far past the type-ahead queue's 15 keys, and the Esc typed after it.
+# down far past the type-ahead queue's 15 keys, and the Esc typed after it; and --keys far
+# longer than the queue, every key taken in order.
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb
@@ -67,5 +68,43 @@ else
   # each second, where a warning per repeated key would be some 250.
   { [ "$bursts" -ge 5 ] && [ "$bursts" -le 11 ]; } || fail "$bursts warnings, want one a second"
 fi
+
+# Starts the program with --keys KEYS and a fixed seed, KEYS ending in ?, and leaves in
+# $WORK/NAME.png the picture it comes to once every key is taken: the help window over a
+# scatter. (The help window shown at start stands on a black screen.) Waits up to 10 s.
+picture_after_keys() {
+  local name=$1 keys=$2
+  "$BIN" --mode 3 --seed 7 --keys "$keys" </dev/null >"$WORK/out" 2>"$WORK/err" &
+  PROG_PID=$!
+  wait_window
+  for _ in $(seq 50); do
+    screenshot "$name"
+    convert "$WORK/$name.png" -crop 240x240+520+360 +repage "$WORK/$name-middle.png"
+    convert "$WORK/$name.png" -crop 300x960+0+0 +repage "$WORK/$name-left.png"
+    [ "$(lit_pixels "$WORK/$name-middle.png")" -gt 20000 ] &&
+      [ "$(lit_pixels "$WORK/$name-left.png")" -gt 3000 ] && break
+    sleep 0.2
+  done
+  wait_still "$name" || fail "$name: the picture does not hold still"
+  convert "$WORK/$name.png" -crop 300x960+0+0 +repage "$WORK/$name-left.png"
+  [ "$(lit_pixels "$WORK/$name-left.png")" -gt 3000 ] || fail "$name: no scatter in the end"
+  send_keys Escape
+  wait_program
+  expect_status "$name" 0
+}
+
+log "--keys far past the queue's 15: every key arrives, in order"
+# Back quote stops the walk, so that nothing but T's scatters is drawn and no random number is
+# drawn between keys. A scatter takes its numbers from the generator as it is, which the one
+# before it seeded from the clock as it ended: so both scatters are the same however many keys
+# come between them. X draws on the other page and shows it: the first scatter is on page 0,
+# and after an odd number of X the second is on page 1, the page shown after an even number
+# more. One X lost or given twice before the second T, and it is drawn over the first; after
+# it, and the first is shown; the keys out of order, and the walk draws. The help window, last,
+# says when every key has been taken.
+picture_after_keys second '`TXT?'
+picture_after_keys long "\`T$(printf 'X%.0s' $(seq 31))T$(printf 'X%.0s' $(seq 1000))?"
+[ "$(differing_pixels "$WORK/second.png" "$WORK/long.png")" = 0 ] ||
+  fail "1035 keys: not the second scatter of back quote, T, X, T"
 
 finish

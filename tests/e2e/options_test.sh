@@ -6,7 +6,7 @@
 # program noticing; a folder that cannot be written is reported and the run goes on.
 source "$(dirname "$0")/lib.sh"
 
-skip_unless_tools identify convert compare xprop
+skip_unless_tools identify convert compare xprop python3
 start_xvfb
 
 # Starts the program with these options and nothing on standard input.
@@ -157,27 +157,40 @@ wait_window
 wait_window_size 800x600 || fail "--window 800x600 made $(xdotool getwindowgeometry "$W")"
 end_run "--window"
 
-log "an error that ends a run started as from a desktop: also in a message box; status 1 once closed"
-# No video driver by that name: graphics cannot start, but the box needs none of SDL's video.
-SDL_VIDEODRIVER=none-such "$BIN" --mode 3 </dev/null >"$WORK/out" 2>"$WORK/err" &
-PROG_PID=$!
-box=""
-for _ in $(seq 100); do
-  box=$(xwininfo -root -tree | awk '/"Quorvane"/ {print $1; exit}')
-  [ -n "$box" ] && break
-  sleep 0.05
+# Standard input as a desktop gives it: /dev/null, or a socket (as some desktops start
+# programs); the socket's other end is closed, as a desktop may leave it.
+for stdin in /dev/null socket; do
+  log "an error that ends a run started as from a desktop (standard input $stdin): also in a" \
+    "message box; status 1 once closed"
+  # No video driver by that name: graphics cannot start, but the box needs none of SDL's video.
+  if [ "$stdin" = socket ]; then
+    SDL_VIDEODRIVER=none-such python3 -c '
+import os, socket, sys
+ours, theirs = socket.socketpair()
+os.dup2(ours.fileno(), 0)
+os.execv(sys.argv[1], sys.argv[1:])' "$BIN" --mode 3 >"$WORK/out" 2>"$WORK/err" &
+  else
+    SDL_VIDEODRIVER=none-such "$BIN" --mode 3 </dev/null >"$WORK/out" 2>"$WORK/err" &
+  fi
+  PROG_PID=$!
+  box=""
+  for _ in $(seq 100); do
+    box=$(xwininfo -root -tree | awk '/"Quorvane"/ {print $1; exit}')
+    [ -n "$box" ] && break
+    sleep 0.05
+  done
+  if [ -z "$box" ]; then
+    fail "$stdin: no message box appeared"
+  else
+    import -window "$box" "$WORK/box.png"
+    [ "$(lit_pixels "$WORK/box.png")" -gt 1000 ] || fail "$stdin: the message box shows nothing"
+    W=$box
+    send_keys Return
+  fi
+  wait_program 5
+  expect_status "the error in a box, standard input $stdin" 1
+  grep -q "Graphics System Error" "$WORK/out" || fail "$stdin: the error is not on standard output too"
 done
-if [ -z "$box" ]; then
-  fail "no message box appeared"
-else
-  import -window "$box" "$WORK/box.png"
-  [ "$(lit_pixels "$WORK/box.png")" -gt 1000 ] || fail "the message box shows nothing"
-  W=$box
-  send_keys Return
-fi
-wait_program 5
-expect_status "the error in a box" 1
-grep -q "Graphics System Error" "$WORK/out" || fail "the error is not on standard output too"
 
 log "the same with standard input from a file, as a script runs it: no box, the run just ends"
 STATUS=0

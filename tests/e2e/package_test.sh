@@ -111,8 +111,18 @@ zcat "$man_page" | awk '/^\.SH KEYS/ { k = 1; next } /^\.SH/ { k = 0 }
     k && prev == ".TP" && /^\.BR? / { $1 = ""; print } { prev = $0 }' |
   sed -e 's/\\(ga/`/g' -e 's/\\-/-/g' -e 's/"//g' -e 's/ and / /g' -e 's/ or / /g' |
   tr ' ' '\n' | grep -v '^$' >"$WORK/man-keys"
-for key in A D '`' 1 2 3 4 5 Q W F 9 0 '[' ']' I U J T Y H S Z X B M + - ',' . space \
-  '?' Esc C G O P R V Alt+Enter F11; do
+# The key commands as the program lists them (kCommandKeys, its C++ escapes read), space by its
+# name; then Esc and the window's own keys.
+command_keys=$(sed -n 's/^inline constexpr std::string_view kCommandKeys = "\(.*\)";$/\1/p' \
+  "$SOURCE_DIR/src/effects/commands.h" | sed 's/\\\(.\)/\1/g')
+[ -n "$command_keys" ] || fail "src/effects/commands.h has no kCommandKeys"
+keys=(Esc Alt+Enter F11)
+for ((i = 0; i < ${#command_keys}; i++)); do
+  key=${command_keys:i:1}
+  [ "$key" != " " ] || key=space
+  keys+=("$key")
+done
+for key in "${keys[@]}"; do
   grep -qxF -- "$key" "$WORK/man-keys" || fail "the manual page has no entry for the key $key"
 done
 

@@ -3,7 +3,8 @@
 # daemon gives it one. --window-id draws the walk inside it, mirror-symmetric, crisp, at 4:3
 # between black bars as the window's size changes, prints nothing and ends at once on SIGTERM;
 # the same through XSCREENSAVER_WINDOW; --root on a bare screen; a window covered, unmapped,
-# destroyed; the X connection lost; and the real daemon, xscreensaver, running it as its hack.
+# destroyed; partly covered (it draws on) and covered whole or unmapped (it sleeps); the X
+# connection lost; and the real daemon, xscreensaver, running it as its hack.
 source "$(dirname "$0")/lib.sh"
 
 skip_unless_tools cc xmllint python3
@@ -133,6 +134,43 @@ kill -TERM "$PROG_PID"
 wait_program 1
 expect_status "SIGTERM" 0
 expect_silent "--window-id"
+stop_window
+
+# Whether the walk draws in the part of the 1280 x 960 window right of x = 640 (left of which a
+# cover may lie): two captures of it, 0.3 s apart, differ. The screensaver is given a moment
+# first to take in what was just done to its window.
+right_half_moves() {
+  sleep 0.3
+  import -window "$WIN" -crop 640x960+640+0 +repage "$WORK/right-1.png"
+  sleep 0.3
+  import -window "$WIN" -crop 640x960+640+0 +repage "$WORK/right-2.png"
+  [ "$(differing_pixels "$WORK/right-1.png" "$WORK/right-2.png")" != 0 ]
+}
+
+log "partly covered it draws on; covered whole or unmapped it sleeps, its walk held"
+# 3600 keys of no command and then space: the walk freezes after some 4 s of its emulated time,
+# which runs only while it draws. Mirrored, the walk draws right of the middle as much as left.
+start_window 1280 960
+start_saver --window-id "$WIN" --seed 7 --draw-mode lines --clear-every 0 \
+  --keys "$(printf 'L%.0s' $(seq 3600)) "
+W=$WIN
+wait_drawn part "$WIN" || fail "nothing drawn in the window"
+window_do cover 640 960
+right_half_moves || fail "covered on its left half, the walk stopped"
+window_do uncover
+window_do cover
+sleep 5
+window_do uncover
+# Had it drawn on for the 5 s, its 4 s would be over and the picture frozen.
+right_half_moves || fail "covered whole for 5 s, the walk went on and is over"
+window_do unmap
+sleep 5
+window_do map
+right_half_moves || fail "unmapped for 5 s, the walk went on and is over"
+wait_still part-end || fail "the walk does not freeze at the end of its keys"
+kill -TERM "$PROG_PID"
+wait_program 1
+expect_status "covered and uncovered" 0
 stop_window
 
 log "XSCREENSAVER_WINDOW with --root (and with -root): the walk in that window, at 4:3"

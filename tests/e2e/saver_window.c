@@ -4,6 +4,7 @@
  * and prints "ok" after each once the server has done it:
  *   resize W H   the window's new size
  *   cover        another window of ours over it, covering it whole
+ *   cover W H    another window of ours over its top left W x H pixels
  *   uncover      that window away again
  *   unmap, map   the window unmapped, mapped again
  *   destroy      the window destroyed
@@ -52,8 +53,11 @@ int main(int argc, char** argv) {
     if (sscanf(line, "resize %u %u", &nw, &nh) == 2) {
       XResizeWindow(d, win, nw, nh);
     } else if (strncmp(line, "cover", 5) == 0) {
-      cover = XCreateWindow(d, root, 0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen), 0,
-                            CopyFromParent, InputOutput, CopyFromParent,
+      if (sscanf(line, "cover %u %u", &nw, &nh) != 2) {
+        nw = (unsigned)DisplayWidth(d, screen);
+        nh = (unsigned)DisplayHeight(d, screen);
+      }
+      cover = XCreateWindow(d, root, 0, 0, nw, nh, 0, CopyFromParent, InputOutput, CopyFromParent,
                             CWBackPixel | CWOverrideRedirect, &a);
       XMapRaised(d, cover);
     } else if (strncmp(line, "uncover", 7) == 0 && cover != 0) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the browser build's end-to-end test (e2e.mjs) on the page that `make web` built, or
-# reports it skipped when the page, Node.js, the npm packages or Chromium are not there.
+# Runs the browser build's end-to-end test (e2e.mjs, or the script named) on the page that
+# `make web` built, or reports it skipped when the page, Node.js, the npm packages or Chromium
+# are not there. What follows the script's name goes to it.
 #
-#   bash tests/web/run.sh PATH-TO-index.html
+#   bash tests/web/run.sh PATH-TO-index.html [SCRIPT.mjs [ARGUMENTS...]]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../skip.sh
@@ -15,4 +16,4 @@ skip_unless_tools node
   skip_test "the npm packages of tests/web are not installed (scripts/deps installs them)"
 browser=${QV_CHROMIUM:-$(command -v chromium || echo /usr/bin/chromium)}
 [ -x "$browser" ] || skip_test "needs Chromium, not installed here (scripts/deps installs it)"
-exec node "$here/e2e.mjs" "$page"
+exec node "$here/${2:-e2e.mjs}" "$page" "${@:3}"

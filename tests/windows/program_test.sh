@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # quorvane.exe under Wine, as a user runs it: the question answered on its console, the help
-# window, a walk that is mirror-symmetric, PrtSc's picture in the Pictures folder, Esc, and the
-# exact text of the console with status 0; then a word for an answer, and the warning tone
-# measured through SDL's disk audio output.
+# window, a walk that is mirror-symmetric, PrtSc's and F12's pictures in the Pictures folder, Esc,
+# and the exact text of the console with status 0; the options and the picture between bars;
+# then a word for an answer, and the warning tone measured through SDL's disk audio output.
 #
 #   bash program_test.sh WINDOWS-BUILD-DIR
 source "$(dirname "$0")/lib.sh"
@@ -49,6 +49,15 @@ else
   [ "$(differing_pixels "$WORK/saved-large.png" "$WORK/walk.png")" -eq 0 ] ||
     fail "the saved picture is not the one shown"
 fi
+
+log "F12, the capture key no desktop takes: another picture beside it"
+send_keys F12
+for _ in $(seq 50); do
+  [ "$(find "$pictures" -name 'quorvane-*.png' | wc -l)" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(find "$pictures" -name 'quorvane-*.png' | wc -l)" -eq 2 ] ||
+  fail "F12 saved no second picture in $pictures"
 
 log "Esc: the parting text, exactly, and status 0"
 send_keys Escape

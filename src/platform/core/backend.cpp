@@ -1,5 +1,6 @@
 // What backend.h declares: the keyboard's type-ahead queue, the backend registry, which makes
-// the pacer emulated time's refresh handler, and the platform's shutdown and reset.
+// the pacer emulated time's refresh handler, the picture's opening, and the platform's shutdown
+// and reset.
 
 #include "platform/core/backend.h"
 
@@ -7,6 +8,8 @@
 #include <cstdlib>
 
 #include "platform/core/emulated_time.h"
+#include "platform/core/given_keys.h"
+#include "platform/core/key_log.h"
 #include "platform/core/pacer.h"
 #include "platform/core/services.h"
 #include "platform/core/speaker.h"
@@ -27,13 +30,16 @@ bool KeyQueue::push(Keystroke k) {
   if (count_ == kCapacity) return false;
   keys_[(head_ + count_) % kCapacity] = k;
   ++count_;
+  if (watcher_ != nullptr) watcher_(k, false);
   return true;
 }
 
 void KeyQueue::type(Keystroke k) {
   if (push(k)) return;
   dropped_ = true;
-  if (k == kEsc) keys_[(head_ + count_ - 1) % kCapacity] = k;
+  if (k != kEsc) return;
+  keys_[(head_ + count_ - 1) % kCapacity] = k;
+  if (watcher_ != nullptr) watcher_(k, true);
 }
 
 bool KeyQueue::take_dropped() {
@@ -85,6 +91,13 @@ void install_backend(std::unique_ptr<Backend> b) {
   emu::set_refresh_handler(g_backend ? pacer::at_refresh : nullptr);
 }
 
+bool open_picture(int width, int height, std::string* why) {
+  if (!backend().open(width, height, why)) return false;
+  pacer::picture_opening();
+  given_keys::picture_opened();
+  return true;
+}
+
 void request_whole_present() {
   raster::mark_whole();
 }
@@ -103,6 +116,8 @@ void platform_reset() {
   emu::reset();
   pacer::reset();
   speaker::reset();
+  key_log::reset();
+  given_keys::reset();
   g_keys.clear();
   reset_console_services();
 }

@@ -44,6 +44,10 @@ class KeyQueue {
   int take();
   void clear();
   int size() const { return count_; }
+  // Told of each keystroke that goes in, and of an Esc that takes the newest one's place
+  // (`replaces_newest`); nullptr tells no one.
+  using Watcher = void (*)(Keystroke k, bool replaces_newest);
+  void watch(Watcher w) { watcher_ = w; }
 
  private:
   Keystroke keys_[kCapacity] = {};
@@ -52,6 +56,7 @@ class KeyQueue {
   bool pending_scan_ = false;
   uint8_t scan_ = 0;
   bool dropped_ = false;
+  Watcher watcher_ = nullptr;
 };
 
 // A rectangle of a frame: columns x .. x + w - 1 of rows y .. y + h - 1.
@@ -124,6 +129,11 @@ void install_backend(std::unique_ptr<Backend> b);
 // The keyboard queue that backends fill and getch empties.
 KeyQueue& keyboard();
 
+// Opens the backend's picture for a width x height mode (initgraph); once it is open, the keys
+// given in advance that are due go into the queue (given_keys.h). On failure returns false and
+// says why.
+bool open_picture(int width, int height, std::string* why);
+
 // A backend whose picture was lost or must be drawn anew all over (its textures reset) asks for
 // the whole picture at the next refresh.
 void request_whole_present();
@@ -131,7 +141,8 @@ void request_whole_present();
 // Shuts down what is open (tone, picture), as the program's last act and after a fatal error.
 void platform_shutdown();
 // Puts every platform service back to its state at program start: graphics closed, generator
-// state 1, keyboard empty, emulated clock at 0, no allocation set to fail. For tests.
+// state 1, keyboard empty, no keys given, emulated clock at 0, no allocation set to fail. For
+// tests.
 void platform_reset();
 
 }  // namespace qv

@@ -6,12 +6,25 @@
 // refresh handler of emulated time when a backend is installed. Platform-internal.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/internal.h"
 
 namespace qv::pacer {
 
 // The work of one refresh boundary (the refresh handler of emulated_time.h).
 void at_refresh();
+
+// Where in emulated time a key that goes into the queue now stands, for the key log
+// (key_log.h): at the picture's opening, or at a refresh for which a key given for any moment
+// after `after_ns` and up to now goes in.
+struct Entering {
+  bool at_opening;
+  int64_t after_ns;
+};
+Entering entering();
+// The picture is opening: keys that go in before the next refresh go in at the opening.
+void picture_opening();
 // Forgets the real moment it was paced against (platform_reset).
 void reset();
 

@@ -106,6 +106,10 @@ bool check_keys(std::string_view value, Options* out, std::string* want) {
   return true;
 }
 
+bool check_at(std::string_view value, Options* out, std::string* want) {
+  return given_keys::parse_timed(value, &out->at, want);
+}
+
 bool check_root(std::string_view, Options* out, std::string*) {
   out->saver = true;
   return true;
@@ -205,6 +209,7 @@ constexpr Row kRows[] = {
     {"window", 'w', true, check_window},
     {"seed", 's', true, check_seed},
     {"keys", 'k', true, check_keys},
+    {"at", 0, true, check_at},
     // Screensaver mode.
     {"root", 0, false, check_root},
     {"window-id", 0, true, check_window_id},
@@ -250,7 +255,7 @@ std::string spelled(const Row& r, bool as_short) {
 }  // namespace
 
 bool key_gives(unsigned char ch) {
-  return (ch >= 0x20 && ch < 0x7f) || (ch >= 1 && ch <= 27);
+  return given_keys::typable(ch);
 }
 
 ParseResult parse_options(int argc, const char* const* argv, Options* out) {

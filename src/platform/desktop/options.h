@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/core/given_keys.h"
 #include "platform/core/shown.h"
 
 namespace qv::desktop {
@@ -28,6 +30,8 @@ struct Options {
   uint32_t seed = 0;
   // Keystrokes typed at start, one character each.
   std::string keys;
+  // Keystrokes typed at emulated moments after the picture opened (--at), in the order given.
+  given_keys::TimedKeys at;
 
   // Screensaver mode (--root or --window-id): the picture drawn into a window it is given.
   bool saver = false;

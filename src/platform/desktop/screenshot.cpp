@@ -83,6 +83,26 @@ bool write_png(const Frame& frame, std::FILE* out, std::string* why) {
   return ok;
 }
 
+Frame at_four_by_three(const Frame& frame, std::vector<uint8_t>* pixels) {
+  const int height = frame.width * 3 / 4;
+  if (frame.height == height || frame.height <= 0) return frame;
+  const auto width = static_cast<std::size_t>(frame.width);
+  pixels->resize(width * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    // The row whose middle lies nearest this row's middle.
+    const int from =
+        static_cast<int>((2 * static_cast<int64_t>(y) + 1) * frame.height / (2 * height));
+    std::memcpy(pixels->data() + static_cast<std::size_t>(y) * width,
+                frame.pixels + static_cast<std::size_t>(from) * width, width);
+  }
+  Frame shaped = frame;
+  shaped.pixels = pixels->data();
+  shaped.height = height;
+  shaped.changed = nullptr;
+  shaped.changed_count = 0;
+  return shaped;
+}
+
 bool save_picture(const Frame& frame, const std::string& folder, std::time_t when,
                   std::string* path, std::string* why) {
   const std::string base = in_folder(folder, "quorvane-" + stamp(when));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/core/backend.h"
 
@@ -16,6 +17,12 @@ namespace qv::desktop {
 
 // Writes the frame as a 4-bit palette PNG; on failure says why.
 bool write_png(const Frame& frame, std::FILE* out, std::string* why);
+
+// The frame at its 4:3 shape in square pixels, for the viewers that ignore pHYs: 640x350 becomes
+// 640x480, each row shown once or twice (the nearest one to each new row), so that the 16
+// colours stay exact. A frame of square pixels already (640x480) is given back as it is.
+// `pixels` holds the new frame's colour numbers.
+Frame at_four_by_three(const Frame& frame, std::vector<uint8_t>* pixels);
 
 // Where pictures go: $XDG_PICTURES_DIR, else the folder `xdg-user-dir PICTURES` names, else
 // the home folder; on Windows the user's Pictures folder, else the profile folder.

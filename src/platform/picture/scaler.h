@@ -20,6 +20,9 @@ namespace qv::picture {
 // made today. The window and the screensaver both keep their outputs within it.
 constexpr int kMaxSide = 8192;
 
+// The colour of the bars beside the picture, and of an output before its first frame.
+constexpr uint32_t kBlack = 0xFF000000u;
+
 // The largest 4:3 rectangle centred in an output of w x h pixels.
 FrameRect letterbox(int w, int h);
 

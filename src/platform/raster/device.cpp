@@ -88,7 +88,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*pathtodri
     *graphdriver = grNoLoadMem;
     return;
   }
-  if (!backend().open(width, height, &g_open_failure)) {
+  if (!open_picture(width, height, &g_open_failure)) {
     g_state.error = grNotDetected;
     *graphdriver = grNotDetected;
     return;

@@ -29,7 +29,6 @@ class RecordBackend : public Backend {
   bool open(int, int, std::string*) override {
     signals_.install();
     started_ = desktop::monotonic_seconds();
-    feed_keys(keyboard());
     return true;
   }
 
@@ -40,11 +39,10 @@ class RecordBackend : public Backend {
     if (refresh <= run_.refreshes) run_.recorder->picture(refresh, frame);
   }
 
-  void pump(KeyQueue& keys) override {
+  void pump(KeyQueue& /*keys*/) override {
     const int64_t refresh = std::min(emu::now_ns / emu::kRefresh, run_.refreshes);
     run_.recorder->reach(refresh);
     end_->refreshes_reached = refresh;
-    feed_keys(keys);
     if (refresh >= run_.refreshes || run_.recorder->failed()) quit_ = true;
     bool interrupt_key = false;
     if (signals_.take(&interrupt_key)) {
@@ -59,9 +57,9 @@ class RecordBackend : public Backend {
   // The clock is emulated time: the pacer never waits.
   double now() override { return static_cast<double>(emu::now_ns) * 1e-9; }
   void wait_until(double) override {}
-  // While the program only waits for a key, emulated time moves on to the moment, unless keys
-  // given at start are still to be typed: they come at once, as a typist's would.
-  double wait_for_event(double moment) override { return fed_ < run_.keys.size() ? now() : moment; }
+  // While the program only waits for a key, emulated time moves on to the moment the pacer
+  // names: the next refresh at which a given key falls due, or its own step.
+  double wait_for_event(double moment) override { return moment; }
 
   void tone(unsigned hz) override { run_.recorder->tone(emu::now_ns, hz); }
 
@@ -71,13 +69,6 @@ class RecordBackend : public Backend {
   }
 
  private:
-  // Moves keys given at start into the queue as far as it has room, as the window does.
-  void feed_keys(KeyQueue& keys) {
-    while (fed_ < run_.keys.size() && keys.size() < KeyQueue::kCapacity) {
-      keys.push(key_char(static_cast<uint8_t>(run_.keys[fed_++])));
-    }
-  }
-
   // "recording x.mp4: 12.3 s of 30.0 s, 850 frames/s, 21 s left", redrawn in place.
   void show_progress(int64_t refresh) {
     const double now = desktop::monotonic_seconds();
@@ -111,7 +102,6 @@ class RecordBackend : public Backend {
 
   RecordRun run_;
   RecordEnd* end_;
-  std::size_t fed_ = 0;
   bool quit_ = false;
   desktop::QuitSignals signals_;
   double started_ = 0;

@@ -1,9 +1,9 @@
 // record_backend.h: the backend of a recording (--record): no window, no sound device and no
 // display. It runs the clock without sleeping, as fast as the machine goes: its clock is
 // emulated time itself. Each present goes to the recorder with its refresh, each tone with its
-// moment; the keys given at start are typed as the window types them; the run ends at the
-// recording's last refresh, or earlier on a quit signal or a failure to write. On a terminal
-// it redraws one line of progress on standard error. Platform-internal.
+// moment; the keys given in advance are typed by the platform core, as for every backend; the run
+// ends at the recording's last refresh, or earlier on a quit signal or a failure to write. On a
+// terminal it redraws one line of progress on standard error. Platform-internal.
 #pragma once
 
 #include <memory>
@@ -17,7 +17,6 @@ namespace qv::record {
 struct RecordRun {
   Recorder* recorder;
   int64_t refreshes;  // the recording's length
-  std::string keys;   // typed at start
   bool seeded = false;
   uint32_t seed = 0;
   std::string shown_name;  // the file's name as the progress line shows it

@@ -75,7 +75,6 @@ int run_record(const desktop::Options& options) {
   RecordRun run;
   run.recorder = recorder.get();
   run.refreshes = refreshes;
-  run.keys = options.keys;
   run.seeded = options.seeded;
   run.seed = options.seed;
   run.shown_name = name;

@@ -92,10 +92,7 @@ struct Channel {
 class ForeignWindowBackend : public Backend {
  public:
   ForeignWindowBackend(unsigned long window, const desktop::Options& options)
-      : named_(window),
-        seeded_(options.seeded),
-        seed_(options.seed),
-        keys_at_start_(options.keys) {}
+      : named_(window), seeded_(options.seeded), seed_(options.seed) {}
 
   ~ForeignWindowBackend() override {
     close();
@@ -133,7 +130,6 @@ class ForeignWindowBackend : public Backend {
     // The picture starts black, and takes its size from the first frame.
     picture_ = picture::SoftwarePicture{};
     resize_output(width_, height_);
-    feed_keys(keyboard());
     return true;
   }
 
@@ -174,8 +170,7 @@ class ForeignWindowBackend : public Backend {
   // Takes in the window's events (never a keystroke). While nothing of the window can be seen,
   // it sleeps here until that changes or the program is to end, so that the program's drawing
   // stops with it: the pacer finds real time run ahead afterwards and carries on from then.
-  void pump(KeyQueue& keys) override {
-    feed_keys(keys);
+  void pump(KeyQueue& /*keys*/) override {
     if (display_ == nullptr || window_ == 0) {
       take_signals();
       return;
@@ -265,13 +260,6 @@ class ForeignWindowBackend : public Backend {
   }
 
   bool visible() const { return mapped_ && !obscured_; }
-
-  // Moves keys given at start into the queue as far as it has room, as a typist would wait.
-  void feed_keys(KeyQueue& keys) {
-    while (fed_ < keys_at_start_.size() && keys.size() < KeyQueue::kCapacity) {
-      keys.push(key_char(static_cast<uint8_t>(keys_at_start_[fed_++])));
-    }
-  }
 
   void handle_events() {
     while (XPending(display_) > 0) {
@@ -461,8 +449,6 @@ class ForeignWindowBackend : public Backend {
   const unsigned long named_;  // the window asked for; 0 for the root window
   const bool seeded_;
   const uint32_t seed_;
-  const std::string keys_at_start_;
-  std::size_t fed_ = 0;  // how many of keys_at_start_ are in the queue already
   Display* display_ = nullptr;
   std::string no_display_;
   Window window_ = 0;

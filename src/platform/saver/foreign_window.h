@@ -19,7 +19,7 @@
 namespace qv {
 
 // Draws into the X window `window`, or into the root window of the default screen when it is 0.
-// The options' keys are typed at start and their seed starts the clock, as in the window.
+// The options' seed starts the clock, as in the window.
 std::unique_ptr<Backend> make_foreign_window_backend(unsigned long window,
                                                      const desktop::Options& options);
 

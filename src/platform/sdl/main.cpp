@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/core/entry.h"
+#include "platform/core/given_keys.h"
 #include "platform/core/services.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/standard_streams.h"
@@ -60,6 +61,10 @@ constexpr const char* kUsage =
     "                      the time of day: the same seed and keys give the same\n"
     "                      pictures\n"
     "  -k, --keys STRING   type these keys at start (the first closes the help)\n"
+    "      --at S:KEYS     type KEYS S seconds after the window opened (emulated\n"
+    "                      time, e.g. --at 12.5:q); give it as often as you like.\n"
+    "                      S#CODE types an extended key (an arrow, a function\n"
+    "                      key) by its scan code, as the page's links write them\n"
     "  -h, --help          show this help and exit\n"
     "      --version       show the version and exit\n"
     "\n"
@@ -79,7 +84,7 @@ constexpr const char* kUsage =
     "      --draw-mode M   changing (the default), lines, circles, arcs, discs or\n"
     "                      ellipses (or 1 to 5)\n"
     "      --auto          automatic mode, with its flashing palette\n"
-    "  --mode, --seed and --keys work there too.\n"
+    "  --mode, --seed, --keys and --at work there too.\n"
     "\n"
     "Recording: the run written into a file as fast as the machine goes, with no\n"
     "window, no sound device and no display; the help window shows unless --keys\n"
@@ -91,12 +96,16 @@ constexpr const char* kUsage =
     "      --duration S    seconds of the run to record (default 30; 0 with .png:\n"
     "                      one picture)\n"
     "      --record-scale N  each pixel a block of N x N (1 to 4, default 1)\n"
-    "  --mode (default vga480), --seed and --keys work there too.\n"
+    "  --mode (default vga480), --seed, --keys and --at work there too.\n"
     "\n"
     "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
-    "as a PNG in the pictures folder (XDG_PICTURES_DIR, else the home folder).\n"
+    "as a PNG in the pictures folder: XDG_PICTURES_DIR, else the folder that\n"
+    "xdg-user-dir PICTURES names, else the home folder.\n"
+    "F12 saves it too, where the desktop takes PrtSc for itself; Shift+F12 saves\n"
+    "it at 4:3 in square pixels (640x480), for viewers that would squash 640x350.\n"
     "Ctrl+Shift+R starts and stops recording the run as an .mp4 in the videos\n"
-    "folder (XDG_VIDEOS_DIR, else the home folder).\n"
+    "folder: XDG_VIDEOS_DIR, else the folder that xdg-user-dir VIDEOS names, else\n"
+    "the home folder.\n"
 #endif
     "\n"
     "Example: quorvane --mode 3 --seed 7 --keys \"1 \" always freezes on the same\n"
@@ -131,6 +140,7 @@ int main(int argc, char** argv) {
   if (options.version) {
     return answer((std::string(qv::kProgramName) + " " + qv::kVersion + "\n").c_str());
   }
+  qv::given_keys::give(options.keys, options.at);
 #ifdef _WIN32
   if (options.saver) {
     std::fprintf(stderr,

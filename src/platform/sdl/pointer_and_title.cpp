@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/core/shown.h"
 #include "platform/desktop/screenshot.h"
@@ -33,6 +34,12 @@ void PointerAndTitle::pointer_moved(SDL_Window* window, double now) {
 void PointerAndTitle::tend(SDL_Window* window, const Frame& last_shown, double now) {
   if (window == nullptr) return;
   if (save_asked_) save_picture(window, last_shown, now);
+  // Each press its own file, however close together they came.
+  if (last_shown.pixels == nullptr) shaped_asked_ = 0;
+  for (; shaped_asked_ > 0; --shaped_asked_) {
+    std::vector<uint8_t> rows;
+    save_picture(window, desktop::at_four_by_three(last_shown, &rows), now);
+  }
   show_pointer_as_it_should(window, now);
   if (notice_until_ > 0 && now >= notice_until_) {
     notice_until_ = 0;

@@ -80,8 +80,7 @@ class SdlBackend : public Backend {
         first_width_(options.window_width),
         first_height_(options.window_height),
         seeded_(options.seeded),
-        seed_(options.seed),
-        keys_at_start_(options.keys) {
+        seed_(options.seed) {
     // Signals are ours to handle (see QuitSignals); SDL's own handlers would turn them into
     // quit events even while no window is open to read them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -142,9 +141,6 @@ class SdlBackend : public Backend {
     }
     SDL_StartTextInput();
     show_picture();
-    // The keys given at start are in the queue before the program first looks, as keys typed
-    // ahead are: the first closes the help window.
-    feed_keys(keyboard());
     return true;
   }
 
@@ -201,8 +197,6 @@ class SdlBackend : public Backend {
       if (recording_ != nullptr) recording_->at_refresh();
       tend_saving();
       reader_.flush(typed_);
-      // The keys given at start go first, as they were typed first.
-      feed_keys(keys);
       for (Keystroke k : typed_) keys.type(k);
       typed_.clear();
       aids_.tend(window_, last_frame_, now());
@@ -336,6 +330,16 @@ class SdlBackend : public Backend {
         // PrtSc is the window's key, as F11 is: it never reaches the program.
         if (e.key.keysym.sym == SDLK_PRINTSCREEN) {
           if (e.key.repeat == 0) aids_.save_asked();
+          break;
+        }
+        // F12 saves the picture too, where the desktop takes PrtSc for itself; Shift+F12 at
+        // 4:3. Neither is a command (F12's code is above any), and no desktop binds them.
+        if (e.key.keysym.sym == SDLK_F12 && (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) == 0) {
+          if (e.key.repeat == 0 && (e.key.keysym.mod & KMOD_SHIFT) != 0) {
+            aids_.save_shaped_asked();
+          } else if (e.key.repeat == 0) {
+            aids_.save_asked();
+          }
           break;
         }
         if (reader_.key_down(e.key.keysym, typed_) == sdl::KeyAction::kToggleFullScreen &&
@@ -472,13 +476,6 @@ class SdlBackend : public Backend {
     saving_.clear();
   }
 
-  // Moves keys given at start into the queue as far as it has room, as a typist would wait.
-  void feed_keys(KeyQueue& keys) {
-    while (fed_ < keys_at_start_.size() && keys.size() < KeyQueue::kCapacity) {
-      keys.push(key_char(static_cast<uint8_t>(keys_at_start_[fed_++])));
-    }
-  }
-
   const bool screensaver_;  // a screensaver's full screen: no keystrokes, input ends it
   bool mouse_seen_ = false;
   SDL_Point mouse_first_{0, 0};
@@ -502,9 +499,7 @@ class SdlBackend : public Backend {
   int first_height_;
   bool seeded_;
   uint32_t seed_;
-  std::string keys_at_start_;
-  std::size_t fed_ = 0;  // how many of keys_at_start_ are in the queue already
-  Frame last_frame_{};   // the picture last presented; pixels null before the first
+  Frame last_frame_{};  // the picture last presented; pixels null before the first
   int last_width_ = 640, last_height_ = 480;          // the picture's size, as opened
   bool record_asked_ = false;                         // the record key was pressed
   std::unique_ptr<record::LiveRecording> recording_;  // the recording under way, if any

@@ -1,6 +1,7 @@
 // sdl_backend.h: the SDL2 backend: the picture in a real window, keystrokes from its keyboard,
 // the tone on the audio device, and PrtSc's picture in a file. How it starts (full screen, the
-// window's size, the clock's seed, keys typed at start) comes from the command line.
+// window's size, the clock's seed) comes from the command line; the keys given there are the
+// platform's to type (given_keys.h).
 // Platform-internal.
 #pragma once
 

@@ -5,8 +5,8 @@
 
 set(text "// The page side of the browser backend, run before the program starts, made by the build\n")
 string(APPEND text "// from src/platform/web/page/: the warning, the text screen, the picture, the saved\n")
-string(APPEND text "// picture, the sleep, the on-screen keys, the tone and the bar. The program's C++ side\n")
-string(APPEND text "// reaches them through small EM_JS functions.\n\n")
+string(APPEND text "// picture, the copied link, the sleep, the on-screen keys, the tone and the bar. The\n")
+string(APPEND text "// program's C++ side reaches them through small EM_JS functions.\n\n")
 string(APPEND text "Module['qvPage'] = (function () {\n")
 string(REPLACE "|" ";" PARTS "${PARTS}")
 foreach(part ${PARTS})

@@ -13,13 +13,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <iterator>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/emulated_time.h"
+#include "platform/core/given_keys.h"
 #include "platform/core/services.h"
 #include "platform/picture/frame_argb.h"
 #include "platform/picture/scaler.h"
@@ -111,8 +112,11 @@ ssize_t write_page(void* /*cookie*/, const char* buf, size_t size) {
 
 // ---- The backend ----------------------------------------------------------------------------
 
+int g_opened_height = 0;
+
 class WebBackend : public Backend {
  public:
+  explicit WebBackend(uint32_t seed) : seed_(seed) {}
   ~WebBackend() override { close(); }
 
   // A page always has somewhere to draw.
@@ -124,6 +128,7 @@ class WebBackend : public Backend {
       return false;
     }
     open_ = true;
+    g_opened_height = height;
     hidden_ = qv_page_hidden() != 0;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, 1, &WebBackend::on_key);
     emscripten_set_visibilitychange_callback(this, 1, &WebBackend::on_visibility);
@@ -240,7 +245,9 @@ class WebBackend : public Backend {
 
   void tone(unsigned hz) override { qv_page_tone(hz); }
 
-  long clock_seconds() override { return static_cast<long>(std::time(nullptr)); }
+  long clock_seconds() override {
+    return static_cast<long>(seed_ + (emu::now_ns - given_keys::opened_ns()) / 1'000'000'000);
+  }
 
  private:
   // Each colour number's RGBA pixel as the canvas holds it in memory (red first), for one
@@ -319,6 +326,7 @@ class WebBackend : public Backend {
     return 0;
   }
 
+  uint32_t seed_;
   bool open_ = false;
   bool yielded_ = false;
   bool hidden_ = false;
@@ -341,8 +349,12 @@ class WebBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_web_backend() {
-  return std::make_unique<WebBackend>();
+std::unique_ptr<Backend> make_web_backend(uint32_t seed) {
+  return std::make_unique<WebBackend>(seed);
+}
+
+int opened_height() {
+  return g_opened_height;
 }
 
 void use_page_text_screen() {

@@ -38,6 +38,8 @@ function start() {
   });
   el('bar-save').addEventListener('click', savePicture);
   el('bar-record').addEventListener('click', toggleRecording);
+  el('bar-link').addEventListener('click', copyLink);
+  el('bar-link-text').addEventListener('blur', function () { el('bar-link-text').hidden = true; });
   el('bar-keys').addEventListener('click', function () { showTouchKeys(!touchKeys); });
   el('bar-warning').addEventListener('click', function (e) {
     e.preventDefault();
@@ -63,7 +65,8 @@ if (document.readyState === 'loading') {
 page.beforeRun = function () {
   running = true;
   document.body.dataset.state = 'text';
-  if (accepted()) return;
+  if (accepted() && !linkTypesKeys()) return;
+  el('warning-link').hidden = !linkTypesKeys();
   addRunDependency('qv-warning');
   var ask = function () {
     document.body.dataset.state = 'warning';
