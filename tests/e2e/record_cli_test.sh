@@ -34,7 +34,7 @@ mkdir -p "$WORK/files"
 log "a recording prints nothing where standard error is no terminal"
 run_rec --record quiet.gif --duration 2 --seed 3 --keys 1
 expect_status "quiet.gif" 0
-[ ! -s "$WORK/out" ] && [ ! -s "$WORK/err" ] ||
+{ [ ! -s "$WORK/out" ] && [ ! -s "$WORK/err" ]; } ||
   fail "a recording printed: $(cat "$WORK/out" "$WORK/err")"
 [ "$(frames_of "$WORK/files/quiet.gif")" = 60 ] || fail "quiet.gif: not 60 frames"
 expect_files "after a recording" "quiet.gif "
@@ -54,7 +54,7 @@ log "Esc in --keys ends the recording early, as a finished file"
 run_rec --record early.mkv --duration 30 --seed 4 --keys "$(printf '1\033')"
 expect_status "early.mkv" 0
 n=$(frames_of "$WORK/files/early.mkv")
-[ -n "$n" ] && [ "$n" -ge 1 ] && [ "$n" -lt 60 ] || fail "early.mkv holds $n frames"
+{ [ -n "$n" ] && [ "$n" -ge 1 ] && [ "$n" -lt 60 ]; } || fail "early.mkv holds $n frames"
 rm -f "$WORK/files/"*
 
 log "on a terminal: one progress line, redrawn, erased at the end"
@@ -103,8 +103,8 @@ for cut in INT:mkv TERM:apng HUP:mp4 INT:gif; do
   [ "$ext" = gif ] && per=2  # a GIF takes every second refresh
   python3 -c "import sys; sys.exit(abs(int('$n') - round(float('$secs') * 60 / $per)) > 1)" ||
     fail "SIG$sig: cut.$ext holds $n frames, the message says $secs s"
-  ffmpeg -v error -i "$WORK/files/cut.$ext" -f null - 2>"$WORK/decode" &&
-    [ ! -s "$WORK/decode" ] || fail "SIG$sig: cut.$ext does not play: $(cat "$WORK/decode")"
+  { ffmpeg -v error -i "$WORK/files/cut.$ext" -f null - 2>"$WORK/decode" &&
+    [ ! -s "$WORK/decode" ]; } || fail "SIG$sig: cut.$ext does not play: $(cat "$WORK/decode")"
   expect_files "after SIG$sig" "cut.$ext "
   rm -f "$WORK/files/"*
 done
