@@ -92,10 +92,9 @@ web: deps-web $(BUILD)/build.ninja $(BUILD_WEB)/build.ninja
 	$(WEB_ENV) cmake --build $(BUILD_WEB)
 
 # Serves the page's own files (build-web/site/: index.html, quorvane.js, favicon.png) on
-# 127.0.0.1 only; Ctrl+C stops it.
+# 127.0.0.1 only, compressed with gzip (scripts/serve-web); Ctrl+C stops it.
 serve-web: web
-	@echo "Quorvane in the browser: http://127.0.0.1:$(WEB_PORT)/"
-	python3 -m http.server --bind 127.0.0.1 --directory $(BUILD_WEB)/site $(WEB_PORT)
+	@scripts/serve-web --port $(WEB_PORT) $(BUILD_WEB)/site
 
 # The Windows programs (mingw-w64), statically linked, and their zip in $(DIST)/. SDL2 and libpng
 # are built from Debian's source packages into $(BUILD_WIN)/libs first (once for each version);
@@ -157,6 +156,14 @@ SHELL_FILES = $(shell git ls-files | while IFS= read -r f; do case "$$f" in \
 format-check: deps-build
 	clang-format --dry-run --Werror $(FORMAT_FILES)
 	shellcheck $(SHELL_FILES)
+
+# make test (or FRESH_CMD) on a new Debian 12 machine, as a user who just cloned the repository
+# has one: a minimal root made by debootstrap, the committed HEAD cloned into it with only git,
+# make and sudo added (scripts/fresh-check). Run as root; .ci/run runs it beside the suite.
+.PHONY: fresh-check
+FRESH_CMD ?= make test
+fresh-check:
+	scripts/fresh-check $(FRESH_CMD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WEB) $(BUILD_REL) $(BUILD_WIN) $(BUILD)-deb \

@@ -157,11 +157,12 @@ wait_window
 wait_window_size 800x600 || fail "--window 800x600 made $(xdotool getwindowgeometry "$W")"
 end_run "--window"
 
-# Standard input as a desktop gives it: /dev/null, or a socket (as some desktops start
-# programs); the socket's other end is closed, as a desktop may leave it.
-for stdin in /dev/null socket; do
-  log "an error that ends a run started as from a desktop (standard input $stdin): also in a" \
-    "message box; status 1 once closed"
+# Starts a run as from a desktop that ends on an error, with standard input as a desktop gives
+# it: /dev/null, or a socket (as some desktops start programs; its other end is closed, as a
+# desktop may leave it); checks that the error is shown in a message box, closed by Enter, and
+# the run ends with status 1.
+expect_error_box() {
+  local what=$1 stdin=${2:-/dev/null}
   # No video driver by that name: graphics cannot start, but the box needs none of SDL's video.
   if [ "$stdin" = socket ]; then
     SDL_VIDEODRIVER=none-such python3 -c '
@@ -180,16 +181,24 @@ os.execv(sys.argv[1], sys.argv[1:])' "$BIN" --mode 3 >"$WORK/out" 2>"$WORK/err" 
     sleep 0.05
   done
   if [ -z "$box" ]; then
-    fail "$stdin: no message box appeared"
+    fail "$what: no message box appeared"
   else
     import -window "$box" "$WORK/box.png"
-    [ "$(lit_pixels "$WORK/box.png")" -gt 1000 ] || fail "$stdin: the message box shows nothing"
+    [ "$(lit_pixels "$WORK/box.png")" -gt 1000 ] || fail "$what: the message box shows nothing"
     W=$box
     send_keys Return
   fi
   wait_program 5
-  expect_status "the error in a box, standard input $stdin" 1
-  grep -q "Graphics System Error" "$WORK/out" || fail "$stdin: the error is not on standard output too"
+  expect_status "$what" 1
+  grep -q "Graphics System Error" "$WORK/out" || fail "$what: the error is not on standard output too"
+  ! grep -v -e "^So sorry...$" -e "^Graphics System Error: " "$WORK/err" ||
+    fail "$what: more than the error reached standard error"
+}
+
+for stdin in /dev/null socket; do
+  log "an error that ends a run started as from a desktop (standard input $stdin): also in a" \
+    "message box; status 1 once closed"
+  expect_error_box "the error in a box, standard input $stdin" "$stdin"
 done
 
 log "the same with standard input from a file, as a script runs it: no box, the run just ends"
@@ -205,5 +214,10 @@ if command -v script >/dev/null; then
     >"$WORK/out" 2>&1 || STATUS=$?
   expect_status "the error on a terminal" 1
 fi
+
+log "an X server without core fonts: the error still in a box"
+stop_xvfb
+start_xvfb 1280x1024 24 -fp built-ins
+expect_error_box "the error in a box without core fonts"
 
 finish

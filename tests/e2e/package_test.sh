@@ -42,6 +42,8 @@ log "the package's name, section and version"
 [ "$(dpkg-deb -f "$deb" Package)" = quorvane ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
 [ "$(dpkg-deb -f "$deb" Version)" = "$VERSION" ] || fail "package version is not $VERSION"
+# The core fonts of the box that shows a desktop start's error.
+[ "$(dpkg-deb -f "$deb" Recommends)" = xfonts-base ] || fail "the package recommends no xfonts-base"
 
 log "the files are in place"
 share="$ROOT/usr/share"

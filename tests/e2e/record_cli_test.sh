@@ -34,8 +34,9 @@ mkdir -p "$WORK/files"
 log "a recording prints nothing where standard error is no terminal"
 run_rec --record quiet.gif --duration 2 --seed 3 --keys 1
 expect_status "quiet.gif" 0
-{ [ ! -s "$WORK/out" ] && [ ! -s "$WORK/err" ]; } ||
+if [ -s "$WORK/out" ] || [ -s "$WORK/err" ]; then
   fail "a recording printed: $(cat "$WORK/out" "$WORK/err")"
+fi
 [ "$(frames_of "$WORK/files/quiet.gif")" = 60 ] || fail "quiet.gif: not 60 frames"
 expect_files "after a recording" "quiet.gif "
 rm -f "$WORK/files/quiet.gif"
@@ -54,7 +55,7 @@ log "Esc in --keys ends the recording early, as a finished file"
 run_rec --record early.mkv --duration 30 --seed 4 --keys "$(printf '1\033')"
 expect_status "early.mkv" 0
 n=$(frames_of "$WORK/files/early.mkv")
-{ [ -n "$n" ] && [ "$n" -ge 1 ] && [ "$n" -lt 60 ]; } || fail "early.mkv holds $n frames"
+if ! { [ -n "$n" ] && [ "$n" -ge 1 ] && [ "$n" -lt 60 ]; }; then fail "early.mkv holds $n frames"; fi
 rm -f "$WORK/files/"*
 
 log "on a terminal: one progress line, redrawn, erased at the end"
@@ -103,8 +104,10 @@ for cut in INT:mkv TERM:apng HUP:mp4 INT:gif; do
   [ "$ext" = gif ] && per=2  # a GIF takes every second refresh
   python3 -c "import sys; sys.exit(abs(int('$n') - round(float('$secs') * 60 / $per)) > 1)" ||
     fail "SIG$sig: cut.$ext holds $n frames, the message says $secs s"
-  { ffmpeg -v error -i "$WORK/files/cut.$ext" -f null - 2>"$WORK/decode" &&
-    [ ! -s "$WORK/decode" ]; } || fail "SIG$sig: cut.$ext does not play: $(cat "$WORK/decode")"
+  if ! ffmpeg -v error -i "$WORK/files/cut.$ext" -f null - 2>"$WORK/decode" ||
+    [ -s "$WORK/decode" ]; then
+    fail "SIG$sig: cut.$ext does not play: $(cat "$WORK/decode")"
+  fi
   expect_files "after SIG$sig" "cut.$ext "
   rm -f "$WORK/files/"*
 done

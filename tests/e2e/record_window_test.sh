@@ -57,7 +57,7 @@ else
   file="$XDG_VIDEOS_DIR/${files[0]}"
   n=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames \
     -of csv=p=0 "$file")
-  { [ "$n" -ge 100 ] && [ "$n" -le 200 ]; } || fail "2 s of recording hold $n frames"
+  if ! { [ "$n" -ge 100 ] && [ "$n" -le 200 ]; }; then fail "2 s of recording hold $n frames"; fi
   ffmpeg -v error -sseof -0.5 -i "$file" -frames:v 1 -update 1 "$WORK/recorded.png"
   # The window shows each pixel as 2 x 2; compared in grey, as yuv420p keeps brightness
   # pixel by pixel and colour only in 2 x 2 blocks.

@@ -218,18 +218,32 @@ expect_status "no such window" 1
 [ "$(cat "$WORK/out" "$WORK/err" | wc -l)" = 1 ] || fail "no such window: want one line"
 
 log "the real daemon: xscreensaver, activated, runs it as its hack on the whole screen"
-# The daemon runs no hack as root: as root, the test runs it as a user of its own.
+# The daemon runs no hack as root: as root, the test runs it as a user of its own, made for
+# this run alone (another run beside it has its own) and removed when it ends.
 daemon_user=""
+made_user=""
+remove_made_user() {
+  [ -n "$made_user" ] || return 0
+  # Refused while a process of the user still runs: the daemon takes a moment to end.
+  for _ in $(seq 50); do
+    userdel "$made_user" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  if id "$made_user" >/dev/null 2>&1; then return 1; fi
+  made_user=""
+}
+trap 'cleanup; remove_made_user' EXIT
 if ! command -v xscreensaver >/dev/null || ! command -v xscreensaver-command >/dev/null; then
   echo "skipped: xscreensaver is not installed"
-elif [ "$(id -u)" = 0 ] && ! id quorvane-e2e >/dev/null 2>&1 &&
+elif [ "$(id -u)" = 0 ] &&
   ! useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-    quorvane-e2e; then
+    "quorvane-e2e-$$"; then
   echo "skipped: running as root, and no user could be made to run the daemon as"
 else
   run_as=()
   if [ "$(id -u)" = 0 ]; then
-    daemon_user=quorvane-e2e
+    made_user="quorvane-e2e-$$"
+    daemon_user=$made_user
     run_as=(runuser -u "$daemon_user" --)
   fi
   home="$WORK/daemon-home"
@@ -244,7 +258,8 @@ else
   fi
   as_daemon_user() { "${run_as[@]}" env HOME="$home" DISPLAY="$DISPLAY" "$@"; }
   as_daemon_user xscreensaver -no-splash >"$WORK/daemon.out" 2>"$WORK/daemon.err" &
-  HELPER_PIDS+=("$!")
+  daemon=$!
+  HELPER_PIDS+=("$daemon")
   for _ in $(seq 50); do
     as_daemon_user xscreensaver-command -version >/dev/null 2>&1 && break
     sleep 0.2
@@ -276,6 +291,11 @@ else
   grep -q '^quorvane' "$WORK/daemon.out" "$WORK/daemon.err" &&
     fail "the hack printed: $(grep -h '^quorvane' "$WORK/daemon.out" "$WORK/daemon.err")"
   as_daemon_user xscreensaver-command -exit >/dev/null 2>&1 || true
+  for _ in $(seq 50); do
+    kill -0 "$daemon" 2>/dev/null || break
+    sleep 0.1
+  done
+  remove_made_user || fail "the user made to run the daemon as is left behind: $made_user"
 fi
 
 log "the X connection lost: status 1 and one line"

@@ -1,10 +1,12 @@
 // The browser build end to end: build-web/index.html opened from the disk in headless
 // Chromium, driven through the DevTools protocol. The warning before the program, once; the
 // menu in the page's text, the answer typed there, the help window on the canvas, the walk's
-// mirror symmetry read back from the canvas, T, Z, X and an Alt key, a hidden page and a page
-// with no room, Esc and the parting text; a second visit that answers with no number: the
-// auto-detection notice and its tone; a random session whose every present is checked against
-// the whole frame; and a phone with touch alone, from the warning to the parting text by taps.
+// mirror symmetry read back from the canvas, the warning shown again holding every key, T, Z, X
+// and an Alt key, a hidden page and a page with no room, Esc and the parting text, and a run
+// again; a second visit that answers with no number: the auto-detection notice and its tone; a
+// random session whose every present is checked against the whole frame; a phone with touch
+// alone, from the warning to the parting text by taps, Esc apart and taken only when meant; and
+// the page served compressed as make serve-web serves it.
 // Prints the page's figures as it goes.
 //
 // Usage: node tests/web/e2e.mjs [path/to/index.html]
@@ -12,8 +14,9 @@
 // is ever downloaded.
 
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 import {fileURLToPath, pathToFileURL} from 'node:url';
@@ -252,10 +255,18 @@ test('the picture fills its area at 4:3, crisp, letterboxed as it resizes, below
   assert.ok(wide.boxLit > 50000, `the box shows the picture (${wide.boxLit} pixels lit)`);
   await page.screenshot({path: path.join(shots, 'quorvane-web-wide.png')});
   // On a display of two device pixels to the CSS pixel the picture is shown in device pixels.
+  // The bar may take two lines at 640 CSS pixels: the picture's area is below what it takes.
   await page.setViewport({width: 640, height: 480 + bar, deviceScaleFactor: 2});
+  const narrowBar = await barHeight();
+  await page.setViewport({width: 640, height: 480 + narrowBar, deviceScaleFactor: 2});
   await sleep(300);
   const dense = await screen();
-  assert.deepEqual([dense.area, dense.notCopies], [[0, 2 * bar, 1280, 960], 0]);
+  // The bar's height in device pixels is its CSS height doubled and rounded, within the
+  // whole CSS pixel the viewport gave it; the picture's area is the rest, at least 960 tall.
+  assert.deepEqual([dense.area[0], dense.area[2], dense.area[1] + dense.area[3]],
+                   [0, 1280, 960 + 2 * narrowBar], `the area ${dense.area}`);
+  assert.ok(dense.area[3] >= 960 && dense.area[1] <= 2 * narrowBar, `the area ${dense.area}`);
+  assert.equal(dense.notCopies, 0, 'at two device pixels each picture pixel is a 2x2 block');
   await page.setViewport({width: 1280, height: 960});
   await sleep(300);
 });
@@ -294,6 +305,37 @@ test('a key closes it and the walk draws an exactly mirror-symmetric picture', a
   assert.equal(m.across, 0, 'pixels unlike their mirror image left to right');
   assert.equal(m.down, 0, 'pixels unlike their mirror image top to bottom');
   await page.screenshot({path: path.join(shots, 'quorvane-web-walk.png')});
+});
+
+test('while the warning from the bar is shown no key reaches the program; Esc closes it', async () => {
+  const before = await picture();
+  await page.click('#bar-warning');
+  assert.equal(await page.$eval('#warning', (e) => e.hidden), false, 'the notice shows');
+  assert.equal(await page.$eval('#bar', (e) => e.inert), true, 'the bar behind it takes nothing');
+  // Z would clear the picture and 2 draw circles on it.
+  await page.keyboard.press('KeyZ');
+  await page.keyboard.press('Digit2');
+  await sleep(500);
+  assert.equal((await picture()).sum, before.sum, 'a key reached the program under the notice');
+  assert.equal(await page.$eval('#warning', (e) => e.hidden), false, 'the notice went');
+  // Esc, which would end the run, closes the notice.
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#warning', (e) => e.hidden), true, 'Esc closes the notice');
+  await sleep(500);
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'picture', 'the run ended');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen',
+               'the focus is back on the picture');
+  // Space works the notice's button, and the program gets nothing of it either.
+  await page.click('#bar-warning');
+  await page.keyboard.press('Space');
+  assert.equal(await page.$eval('#warning', (e) => e.hidden), true, 'Space on Close closes it');
+  assert.equal(await page.$eval('#bar', (e) => e.inert), false, 'the bar takes clicks again');
+  // Keys reach the program again: X shows the other page, a second X this one again.
+  await page.keyboard.press('KeyX');
+  assert.notEqual((await still('after X')).sum, before.sum, 'X did not reach the program');
+  await page.keyboard.press('KeyX');
+  assert.equal((await still('after X again')).sum, before.sum, 'the second X');
+  assert.deepEqual(errors, []);
 });
 
 test('Z clears, T scatters pixels, X shows the other page again', async () => {
@@ -417,6 +459,25 @@ test('Esc ends it: the canvas goes and the page shows the exact parting text', a
   assert.equal(await text(), `${MENU}3\n${PARTING}`);
   assert.deepEqual(errors, []);
   await page.screenshot({path: path.join(shots, 'quorvane-web-end.png')});
+});
+
+test('Run again, below the parting text, starts a new run on a clear text screen, no reload', async () => {
+  assert.equal(await page.$eval('#again', (e) => !e.hidden && document.activeElement === e), true,
+               'Run again shows, with the focus');
+  await page.evaluate(() => { window.qvSameDocument = true; });
+  await page.click('#again');
+  await waitFor('the question', () => document.getElementById('out').textContent.endsWith('? '));
+  assert.equal(await text(), MENU);
+  assert.equal(await page.$eval('#again', (e) => e.hidden), true, 'Run again goes');
+  await answer('3');
+  await waitFor('the picture', () => document.body.dataset.state === 'picture');
+  const help = await still('the help window of the new run');
+  assert.deepEqual(help.box, {x0: 149, x1: 489, y0: 65, y1: 414});
+  await page.keyboard.press('Escape');
+  await waitFor('the end', () => document.body.dataset.state === 'ended');
+  assert.equal(await text(), `${MENU}3\n${PARTING}`);
+  assert.equal(await page.evaluate(() => window.qvSameDocument), true, 'the page was loaded anew');
+  assert.deepEqual(errors, []);
   await page.close();
 });
 
@@ -539,9 +600,21 @@ test('a phone with touch alone: from the warning to the parting text by taps', a
   await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
                           hasTouch: true});
 
-  // Q passes the palette; Esc ends the pass and, as the next command, the program.
+  // Esc, which ends the run, is not beside Space: a row of its own, well below it.
+  const [space, esc] = await page.$$eval(
+      '#keys-picture [data-key="Space"], #keys-picture [data-key="Escape"]',
+      (all) => all.map((b) => b.getBoundingClientRect().toJSON()));
+  assert.ok(esc.top >= space.bottom + 10, `Esc at ${JSON.stringify(esc)}, Space at ${JSON.stringify(space)}`);
+
+  // Q passes the palette; a tap on Esc only arms it, and the pass goes on.
   await page.tap('[data-key="KeyQ"]');
   await sleep(500);
+  await page.tap('[data-key="Escape"]');
+  await sleep(500);
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'picture', 'one tap ended the run');
+  assert.match(await page.$eval('[data-key="Escape"]', (b) => b.className + ' ' + b.textContent),
+               /armed.*again/, 'the armed Esc says so');
+  // A second tap sends it: it ends the pass and, as the next command, the program.
   await page.tap('[data-key="Escape"]');
   await waitFor('the end', () => document.body.dataset.state === 'ended');
   assert.equal(await text(), `${MENU}3\n${PARTING}`);
@@ -556,6 +629,21 @@ test('a phone with touch alone: from the warning to the parting text by taps', a
   assert.equal(Math.round(lines[0]), count, 'lines of the text screen');
   assert.equal(lines[1], true, 'the text screen scrolls sideways');
   await page.screenshot({path: path.join(shots, 'quorvane-web-phone-end.png')});
+
+  // Run again by a tap; then Esc held down ends the new run at the help window.
+  await page.tap('#again');
+  for (const k of ['Digit3', 'Enter']) {
+    await page.waitForSelector(`#keys-question [data-key="${k}"]`, {visible: true});
+    await page.tap(`#keys-question [data-key="${k}"]`);
+  }
+  await waitFor('the picture', () => document.body.dataset.state === 'picture');
+  await still('the help window of the new run');
+  const held = await page.$('#keys-picture [data-key="Escape"]');
+  await held.touchStart();
+  await sleep(1200);
+  await held.touchEnd();
+  await waitFor('the end of the new run', () => document.body.dataset.state === 'ended', 5000);
+  assert.equal(await text(), `${MENU}3\n${PARTING}`);
   assert.deepEqual(errors, []);
   await fresh.close();
 });
@@ -578,4 +666,63 @@ test('20 J then Esc: the run ends with the parting text once the wipes are done'
   const tones = (await page.evaluate(() => Module.qvPage.stats.tones)).map((t) => t.hz);
   assert.deepEqual(tones.slice(0, 2), [1200, 0], `tones ${JSON.stringify(tones)}`);
   assert.deepEqual(errors, []);
+});
+
+// ---- make serve-web: the page compressed --------------------------------------------------------
+
+// GET of `url` with these headers: the status, the headers and the bytes as sent.
+function get(url, headers = {}) {
+  return new Promise((resolve, reject) => {
+    http.get(url, {headers}, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({status: res.statusCode, headers: res.headers,
+                                   body: Buffer.concat(chunks)}));
+    }).on('error', reject);
+  });
+}
+
+test('make serve-web sends the page gzipped, as its size is counted, and the page runs from it', async () => {
+  const site = path.join(path.dirname(pagePath), 'site');
+  const server = spawn(path.join(here, '../../scripts/serve-web'), ['--port', '0', site],
+                       {stdio: ['ignore', 'pipe', 'inherit']});
+  try {
+    const url = await new Promise((resolve, reject) => {
+      let out = '';
+      server.stdout.on('data', (c) => {
+        out += c;
+        const m = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
+        if (m) resolve(m[0]);
+      });
+      server.on('exit', (code) => reject(new Error(`scripts/serve-web ended (${code}): ${out}`)));
+    });
+    for (const name of ['index.html', 'quorvane.js']) {
+      const bytes = fs.readFileSync(path.join(site, name));
+      const r = await get(url + name, {'Accept-Encoding': 'gzip, deflate, br'});
+      assert.equal(r.status, 200, name);
+      assert.equal(r.headers['content-encoding'], 'gzip', `${name} is sent as it is`);
+      assert.ok(zlib.gunzipSync(r.body).equals(bytes), `${name} unpacks to itself`);
+      const counted = zlib.gzipSync(bytes, {level: 9}).length;
+      figure(`${name} sent: ${r.body.length} bytes of ${bytes.length}`);
+      // Within 1 % of the count: zlib builds differ a little in what level 9 finds.
+      assert.ok(r.body.length <= counted * 1.01, `${name}: ${r.body.length} bytes sent, ${counted} counted`);
+      // A client that takes no gzip gets the file itself.
+      const plain = await get(url + name);
+      assert.equal(plain.headers['content-encoding'], undefined);
+      assert.ok(plain.body.equals(bytes), `${name} sent plain`);
+    }
+    assert.equal((await get(url + '../Makefile')).status, 404, 'nothing outside the page');
+    assert.equal((await get(url + '%2e%2e%2fMakefile')).status, 404, 'nothing outside the page');
+    page = await browser.newPage();
+    errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(url, {waitUntil: 'load'});
+    if (await page.$eval('#warning', (e) => !e.hidden)) await page.click('#warning-go');
+    await waitFor('the question', () => document.getElementById('out').textContent.endsWith('? '));
+    assert.equal(await text(), MENU);
+    assert.deepEqual(errors, []);
+    await page.close();
+  } finally {
+    server.kill();
+  }
 });

@@ -7,7 +7,8 @@
 #   bash program_test.sh WINDOWS-BUILD-DIR
 source "$(dirname "$0")/lib.sh"
 
-start_xvfb
+# A screen with room for the 1280 x 960 window and the frame Windows puts around it.
+start_xvfb 1600x1200
 
 # The prefix's Pictures folder, emptied of earlier runs' pictures.
 pictures=$(find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -name Pictures | head -n 1)

@@ -24,6 +24,7 @@
 #include "shell/shell.h"
 #ifndef _WIN32
 #include "platform/saver/saver_entry.h"
+#include "platform/x11/message_box.h"
 #endif
 
 namespace {
@@ -122,7 +123,14 @@ void show_error_where_no_terminal(const std::string& text) {
   }
   while (!message.empty() && message.back() == '\n') message.pop_back();
   if (message.empty()) message = "Quorvane ended on an error.";
+#ifdef _WIN32
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", message.c_str(), nullptr);
+#else
+  // SDL's box draws with the X server's core fonts; a server without them gets our own.
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", message.c_str(), nullptr) != 0) {
+    qv::x11::show_message_box("Quorvane", message);
+  }
+#endif
 }
 
 }  // namespace

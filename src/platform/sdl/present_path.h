@@ -37,8 +37,19 @@ class PresentPath {
 };
 
 // The window's first size: the one asked for on the command line (first_width > 0), else
-// 1280 x 960, or the largest 4:3 size the desktop's usable area holds when that is smaller.
+// 1280 x 960, or the largest 4:3 size the desktop's usable area holds when that is smaller; an
+// asked size is cut to the usable area.
 SDL_Point first_window_size(int first_width, int first_height);
+// Sizes and places the window, not yet shown, so that it lies wholly on the usable area of the
+// first display together with the frame its window manager will put around it (title bar
+// included): cut to fit where it is larger (to the largest 4:3 size when keep_4_3, else each
+// side on its own), and centred there. False where a window manager that tells its frames had
+// not told this one in time (one still starting, say): settle_on_screen then finishes the work.
+bool place_on_screen(SDL_Window* window, bool keep_4_3);
+// For a window shown before its frame was known: once the window manager has put the frame
+// around it, the window is cut and moved as place_on_screen would have, if the frame does not
+// lie wholly on the usable area. False while the frame is still unknown.
+bool settle_on_screen(SDL_Window* window, bool keep_4_3);
 // The largest size the window may take: the screen's, all its displays together, and never
 // more than kMaxSide.
 SDL_Point largest_window_size();

@@ -149,6 +149,7 @@ class SdlBackend : public Backend {
     signals_.restore();
     if (window_ != nullptr) SDL_SetEventFilter(nullptr, nullptr);
     oversized_ = false;
+    settle_until_ = 0;
     quit_pending_ = false;
     last_frame_ = {};
     path_.reset();  // its textures and renderer go before the window
@@ -196,6 +197,12 @@ class SdlBackend : public Backend {
       if (record_asked_) toggle_recording();
       if (recording_ != nullptr) recording_->at_refresh();
       tend_saving();
+      // Full screen places the window itself, and leaves it where it was placed.
+      if (settle_until_ > 0 &&
+          ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0 ||
+           sdl::settle_on_screen(window_, keeps_4_3()) || now() > settle_until_)) {
+        settle_until_ = 0;
+      }
       reader_.flush(typed_);
       for (Keystroke k : typed_) keys.type(k);
       typed_.clear();
@@ -262,6 +269,10 @@ class SdlBackend : public Backend {
     sdl::set_title(window_, kTitle);
     const SDL_Point largest = sdl::largest_window_size();
     SDL_SetWindowMaximumSize(window_, largest.x, largest.y);
+    // A window in full screen is placed by full screen; it leaves it at its first size.
+    if (!fullscreen_at_start_ && !sdl::place_on_screen(window_, keeps_4_3())) {
+      settle_until_ = now() + kSettleSeconds;
+    }
     SDL_SetEventFilter(filter_oversize, this);
     if (!path_->bind(window_, why)) return false;
     set_window_icon(window_);
@@ -270,6 +281,9 @@ class SdlBackend : public Backend {
     aids_.start(window_, now());
     return true;
   }
+
+  // The first size is the default one, kept at 4:3 when cut, rather than one asked for.
+  bool keeps_4_3() const { return first_width_ <= 0; }
 
   // SDL's event filter runs before its own watchers, the renderer's among them, which would
   // make a window surface of the new size at once: a size beyond the largest is kept from them
@@ -492,6 +506,10 @@ class SdlBackend : public Backend {
   sdl::HeldKeys held_keys_;
   bool skip_text_ = false;  // the text events of a held key's key-down
   bool oversized_ = false;  // the window was made larger than the screen
+  // Until when the window, shown before its window manager told its frame, is placed again
+  // once it has (0: placed); a window manager that never tells is not waited for longer.
+  double settle_until_ = 0;
+  static constexpr double kSettleSeconds = 5;
   sdl::Tone tone_;
   // From the command line.
   bool fullscreen_at_start_;

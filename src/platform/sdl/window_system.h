@@ -48,6 +48,31 @@ class ServerGrab {
   _XDisplay* display_ = nullptr;
 };
 
+// The widths of the frame around the window, title bar included.
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+enum class FrameAnswer {
+  kTold,  // the window manager told the frame
+  kNone,  // no window manager that tells its frames runs, or the window is no X window
+  kLate,  // one runs, but did not answer in time
+};
+// Asks the window manager for the frame it will put around the window, not yet shown, and waits
+// up to half a second for the answer; `extents` stays as it is unless told.
+FrameAnswer ask_frame_extents(SDL_Window* window, FrameExtents* extents);
+// The frame the window manager has put around the window by now, without asking; false while
+// it has told none.
+bool frame_extents_now(SDL_Window* window, FrameExtents* extents);
+// The window's place on the screen as the X server has it at this moment (its top left corner
+// on the root window, and its size); false where it is no X window.
+bool server_window_place(SDL_Window* window, SDL_Rect* place);
+// Asks for the window's frame at (x, y), its outer corner, and for the window to be w x h.
+void move_frame(SDL_Window* window, int x, int y, int w, int h);
+// The position SDL_SetWindowPosition takes for the window's frame `f` to have its outer corner
+// at (x, y): on X the window manager places the frame there itself; on Windows SDL places the
+// window's inside.
+SDL_Point position_of_frame_at(const FrameExtents& f, int x, int y);
+
 // Why no renderer could draw in the window: a screen depth none can use, or one that only GL
 // can; else `fallback`.
 std::string renderer_failure(SDL_Window* window, const std::string& fallback);

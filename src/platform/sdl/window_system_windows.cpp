@@ -29,6 +29,36 @@ bool server_window_size(SDL_Window* /*window*/, int* /*w*/, int* /*h*/) {
 ServerGrab::ServerGrab(SDL_Window* /*window*/) {}
 ServerGrab::~ServerGrab() = default;
 
+// Windows tells the frame of a window by its style, shown or not.
+FrameAnswer ask_frame_extents(SDL_Window* window, FrameExtents* extents) {
+  return frame_extents_now(window, extents) ? FrameAnswer::kTold : FrameAnswer::kNone;
+}
+
+bool frame_extents_now(SDL_Window* window, FrameExtents* extents) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return false;
+  *extents = FrameExtents{left, right, top, bottom};
+  return true;
+}
+
+bool server_window_place(SDL_Window* window, SDL_Rect* place) {
+  SDL_GetWindowPosition(window, &place->x, &place->y);
+  SDL_GetWindowSize(window, &place->w, &place->h);
+  return true;
+}
+
+// SDL places a window on Windows by the corner of its inside.
+void move_frame(SDL_Window* window, int x, int y, int w, int h) {
+  FrameExtents frame{};
+  frame_extents_now(window, &frame);
+  SDL_SetWindowSize(window, w, h);
+  SDL_SetWindowPosition(window, x + frame.left, y + frame.top);
+}
+
+SDL_Point position_of_frame_at(const FrameExtents& f, int x, int y) {
+  return SDL_Point{x + f.left, y + f.top};
+}
+
 std::string renderer_failure(SDL_Window* /*window*/, const std::string& fallback) {
   return fallback;
 }

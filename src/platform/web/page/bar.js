@@ -1,5 +1,5 @@
-// Start: the bar's buttons, the answer line's handlers, the tap on the picture, and the run started
-// once the warning is accepted.
+// Start: the bar's buttons, the answer line's handlers, the tap on the picture, and the runs, the
+// first once the warning is accepted.
 // Part of the page script (see page.cmake); the parts share one scope.
 
 // A tap (or click) on the picture is Enter, a key with no command: it closes the help window
@@ -54,6 +54,7 @@ function start() {
   }, {capture: true, once: true, passive: true});
   window.addEventListener('error', function (e) { page.fault(e.message || String(e.error)); });
   window.addEventListener('unhandledrejection', function (e) { page.fault(String(e.reason)); });
+  el('again').addEventListener('click', runAgain);
 }
 if (document.readyState === 'loading') {
   document.addEventListener('DOMContentLoaded', start);
@@ -61,18 +62,23 @@ if (document.readyState === 'loading') {
   start();
 }
 
-// The program starts once the warning is accepted, at once after that first time.
-page.beforeRun = function () {
+// Each run of the program starts on a clear text screen; before the first, the warning must be
+// accepted, and the run holds its start back until it is. "Run again" starts a new run (see
+// first_run.js).
+page.beforeRun = function (holdBack, release) {
   running = true;
+  el('out').textContent = '';
+  newTextScreen();
+  el('again').hidden = true;
   document.body.dataset.state = 'text';
   if (accepted() && !linkTypesKeys()) return;
   el('warning-link').hidden = !linkTypesKeys();
-  addRunDependency('qv-warning');
+  holdBack('qv-warning');
   var ask = function () {
     document.body.dataset.state = 'warning';
     showWarning(function () {
       document.body.dataset.state = 'text';
-      removeRunDependency('qv-warning');
+      release('qv-warning');
     });
   };
   if (document.readyState === 'loading') {
@@ -81,3 +87,12 @@ page.beforeRun = function () {
     ask();
   }
 };
+
+// The factory by its global name: inside the program's script, where this part runs, the name
+// alone is the run's own settings.
+function runAgain() {
+  if (running) return;
+  running = true;
+  el('again').hidden = true;
+  window['Quorvane']();
+}

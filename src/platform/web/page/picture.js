@@ -87,7 +87,7 @@ page.present = function (memory, picture, width, height, rects, view, viewWidth,
 page.picture = function () {
   var canvas = el('picture');
   if (context && pictureStale && pictureAt.width > 0) {
-    put(context, HEAPU8.buffer, pictureAt.address, pictureAt.width, pictureAt.height,
+    put(context, page.programMemory(), pictureAt.address, pictureAt.width, pictureAt.height,
         [0, 0, pictureAt.width, pictureAt.height]);
     pictureStale = false;
   }

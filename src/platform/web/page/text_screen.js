@@ -5,6 +5,12 @@
 var pendingInput = '';  // the rest of the line sent last, not yet read
 var waiter = null;      // the read waiting for a line
 
+// What a run before left on the text screen's input is not the next run's.
+function newTextScreen() {
+  pendingInput = '';
+  waiter = null;
+}
+
 page.write = function (text) {
   var out = el('out');
   out.appendChild(document.createTextNode(text.replace(/\r/g, '')));
@@ -48,11 +54,17 @@ function sendAnswer() {
   }
 }
 
+// The run is over: "Run again" below the text starts another.
 page.finished = function () {
   running = false;
   el('answer').hidden = true;
   delete document.body.dataset.asking;
   document.body.dataset.state = 'ended';
+  var again = el('again');
+  again.hidden = false;
+  again.focus({preventScroll: true});
+  var screen = el('console');
+  screen.scrollTop = screen.scrollHeight;
 };
 
 // An error that escaped from the program: said on the text screen, once, rather than leaving

@@ -56,9 +56,67 @@ var kGroups = [
   ]],
   ['', [
     ['Space', ' ', false, 'Space', 'Freeze the picture'],
+  ]],
+  ['End', [
     ['Escape', 'Escape', false, 'Esc', 'End the program'],
   ]],
 ];
+
+// Esc ends the run, and one slip of a finger must not: its first tap only arms it, saying so
+// on its face, for kArmedMs; a second tap within that time sends it, and so does holding it
+// down for kHoldMs.
+var kArmedMs = 3000;
+var kHoldMs = 700;
+
+function deliberateKeyButton(k, onPress) {
+  var armed = 0;      // the timer that disarms it, while armed
+  var holding = 0;    // the timer that sends it, while held
+  var held = false;   // sent by a hold: the click that ends the hold sends nothing
+  // Its own click (a tap, a click, Enter or Space on it) arms it or, armed, sends it.
+  var b = keyButton(k, function () {
+    if (held) {
+      held = false;
+    } else if (armed) {
+      send();
+    } else {
+      b.classList.add('armed');
+      b.textContent = k[3] + ' again';
+      b.setAttribute('aria-label', k[3] + ': tap again, or hold, to ' + k[4].toLowerCase());
+      armed = setTimeout(disarm, kArmedMs);
+    }
+  });
+  var label = b.getAttribute('aria-label');
+  var disarm = function () {
+    clearTimeout(armed);
+    armed = 0;
+    b.classList.remove('armed');
+    b.textContent = k[3];
+    b.setAttribute('aria-label', label);
+  };
+  var send = function () {
+    disarm();
+    onPress(k);
+  };
+  b.addEventListener('pointerdown', function () {
+    held = false;
+    clearTimeout(holding);
+    holding = setTimeout(function () {
+      holding = 0;
+      held = true;
+      send();
+    }, kHoldMs);
+  });
+  var release = function () {
+    clearTimeout(holding);
+    holding = 0;
+  };
+  ['pointerup', 'pointercancel', 'pointerleave'].forEach(function (type) {
+    b.addEventListener(type, release);
+  });
+  // A long press is the hold, not the browser's menu.
+  b.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  return b;
+}
 
 var touchKeys = false;  // whether the on-screen keys are shown
 
@@ -106,7 +164,10 @@ function buildKeys() {
       name.textContent = g[0];
       group.appendChild(name);
     }
-    g[1].forEach(function (k) { group.appendChild(keyButton(k, sendKey)); });
+    if (g[0] === 'End') group.classList.add('end');
+    g[1].forEach(function (k) {
+      group.appendChild(k[0] === 'Escape' ? deliberateKeyButton(k, sendKey) : keyButton(k, sendKey));
+    });
     picture.appendChild(group);
   });
 }
