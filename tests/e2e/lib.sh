@@ -34,7 +34,7 @@ export XDG_CONFIG_HOME="$WORK/config"
 # unloaded before the check at exit, so its leaks name no library and cannot be suppressed.
 # Only such runs go without the leak check; address and undefined-behaviour checks stay on.
 # shellcheck disable=SC2034  # used by the tests that source this file
-if ldd "$BIN" | grep -q libasan; then GL_LOADED=(ASAN_OPTIONS=detect_leaks=0); else GL_LOADED=(); fi
+if ldd "$BIN" 2>/dev/null | grep -q libasan; then GL_LOADED=(ASAN_OPTIONS=detect_leaks=0); else GL_LOADED=(); fi
 
 cleanup() {
   if [ -n "$PROG_PID" ]; then

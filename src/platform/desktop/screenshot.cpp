@@ -1,8 +1,6 @@
 #include "platform/desktop/screenshot.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <numeric>
 #include <vector>
+
+#include "platform/desktop/files.h"
 
 namespace qv::desktop {
 namespace {
@@ -68,8 +68,7 @@ bool write_rows(png_structp png, png_infop info, const Frame& frame, png_bytepp 
 
 // The local date and time as YYYYMMDD-HHMMSS.
 std::string stamp(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
+  const std::tm local = local_time(when);
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
   return text;
@@ -120,22 +119,15 @@ Frame at_four_by_three(const Frame& frame, std::vector<uint8_t>* pixels) {
 
 bool save_picture(const Frame& frame, const std::string& folder, std::time_t when,
                   std::string* path, std::string* why) {
-  const std::string base = folder + (folder.ends_with('/') ? "" : "/") + "quorvane-" + stamp(when);
-  int fd = -1;
-  for (int n = 1; fd < 0 && n <= 1000; ++n) {
+  const std::string base = in_folder(folder, "quorvane-" + stamp(when));
+  std::FILE* out = nullptr;
+  for (int n = 1; out == nullptr && n <= 1000; ++n) {
     *path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
-    fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+    out = create_new_file(*path);
+    if (out == nullptr && errno != EEXIST) break;
   }
-  if (fd < 0) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  std::FILE* out = fdopen(fd, "wb");
   if (out == nullptr) {
     *why = std::strerror(errno);
-    close(fd);
-    unlink(path->c_str());
     return false;
   }
   bool ok = write_png(frame, out, why);
@@ -148,7 +140,7 @@ bool save_picture(const Frame& frame, const std::string& folder, std::time_t whe
     ok = false;
   }
   // A picture half written is no picture: nothing is left behind.
-  if (!ok) unlink(path->c_str());
+  if (!ok) remove_file(*path);
   return ok;
 }
 

@@ -30,10 +30,11 @@ Frame at_four_by_three(const Frame& frame, std::vector<uint8_t>* pixels);
 // Where pictures go: $XDG_PICTURES_DIR, else the folder `xdg-user-dir PICTURES` names, else
 // the home folder. Only an absolute path counts, as the XDG rules say: a relative one is as
 // none. xdg-user-dir that has not answered within `lookup_seconds` is stopped and counts as
-// none.
+// none. On Windows the user's Pictures folder, else the profile folder (`lookup_seconds` has
+// nothing to wait for there).
 std::string pictures_folder(double lookup_seconds = kFolderLookupSeconds);
 // Where the window's recordings go: $XDG_VIDEOS_DIR, else `xdg-user-dir VIDEOS`, else home,
-// by the same rules.
+// by the same rules; on Windows the user's Videos folder, else the profile folder.
 std::string videos_folder(double lookup_seconds = kFolderLookupSeconds);
 
 // Saves the frame in `folder` as quorvane-YYYYMMDD-HHMMSS.png of the local time `when` (with

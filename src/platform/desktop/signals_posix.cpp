@@ -2,6 +2,7 @@
 // ending, and SIGPIPE ignored while the X connection is open.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -20,6 +21,16 @@ volatile std::sig_atomic_t g_interrupt_key = 0;
 // A pipe that the handler writes a byte into, so that a sleep waiting on its other end wakes
 // whichever thread the signal was delivered to.
 int g_wake_pipe[2] = {-1, -1};
+
+// The actions the signals had before install(), put back by restore(); one window is open at a
+// time.
+struct Saved {
+  int sig;
+  struct sigaction old;
+};
+Saved g_saved[3] = {{SIGINT, {}}, {SIGTERM, {}}, {SIGHUP, {}}};
+// SIGPIPE's action before BrokenPipeIgnored::ignore().
+struct sigaction g_pipe_old {};
 
 extern "C" void on_quit_signal(int sig, siginfo_t* info, void* /*context*/) {
   if (g_quit_signal != 0) {
@@ -51,7 +62,7 @@ void QuitSignals::install() {
   sa.sa_sigaction = on_quit_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART | SA_SIGINFO;
-  for (Saved& s : saved_) {
+  for (Saved& s : g_saved) {
     sigaction(s.sig, nullptr, &s.old);
     if (s.old.sa_handler != SIG_IGN) sigaction(s.sig, &sa, nullptr);
   }
@@ -60,7 +71,7 @@ void QuitSignals::install() {
 
 void QuitSignals::restore() {
   if (!installed_) return;
-  for (const Saved& s : saved_) sigaction(s.sig, &s.old, nullptr);
+  for (const Saved& s : g_saved) sigaction(s.sig, &s.old, nullptr);
   installed_ = false;
 }
 
@@ -77,6 +88,10 @@ bool QuitSignals::take(bool* interrupt_key) {
 
 int QuitSignals::wake_fd() {
   return g_wake_pipe[0];
+}
+
+void* QuitSignals::wake_event() {
+  return nullptr;
 }
 
 bool QuitSignals::pending() {
@@ -104,13 +119,13 @@ void BrokenPipeIgnored::ignore() {
   struct sigaction sa {};
   sa.sa_handler = SIG_IGN;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGPIPE, &sa, &old_);
+  sigaction(SIGPIPE, &sa, &g_pipe_old);
   ignoring_ = true;
 }
 
 void BrokenPipeIgnored::restore() {
   if (!ignoring_) return;
-  sigaction(SIGPIPE, &old_, nullptr);
+  sigaction(SIGPIPE, &g_pipe_old, nullptr);
   ignoring_ = false;
 }
 

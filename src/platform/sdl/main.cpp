@@ -4,12 +4,10 @@
 // --version answer and exit 0; a bad option or value is a usage error (status 2), reported
 // before any window or terminal change.
 
+// SDL's own main for Windows is not used: the program's main is the process's.
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,31 +19,17 @@
 #include "platform/core/services.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/settings_file.h"
+#include "platform/desktop/standard_streams.h"
 #include "platform/record/record_entry.h"
-#include "platform/saver/saver_entry.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/x11/message_box.h"
 #include "quorvane_version.h"
 #include "shell/shell.h"
+#ifndef _WIN32
+#include "platform/saver/saver_entry.h"
+#include "platform/x11/message_box.h"
+#endif
 
 namespace {
-
-// A standard descriptor that was closed when the program started would be taken by the next
-// file the program or a library opens (the X connection, the audio output), and the text
-// meant for the terminal, or a library's complaint, would be written into that. /dev/null
-// holds the place instead, opened for reading only: a write to a closed standard output still
-// fails (EBADF), so the text that could not be shown is reported as the man page promises,
-// rather than vanishing as if it had been written.
-void fill_closed_standard_descriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int null_fd = open("/dev/null", O_RDONLY);
-    if (null_fd >= 0 && null_fd != fd) {
-      dup2(null_fd, fd);
-      close(null_fd);
-    }
-  }
-}
 
 // --help's and --version's answer: 0 when all of it reached standard output, else 1 with the
 // cause on standard error.
@@ -63,8 +47,13 @@ constexpr const char* kUsage =
     "\n"
     "With no options it first asks on this terminal which display to use (1, 2\n"
     "or 3; any other answer detects it), then opens a window. The help window\n"
+#ifdef _WIN32
+    "lists the keys (press ? to show it again); README.txt beside the program\n"
+    "lists them all. Esc ends the program.\n"
+#else
     "lists the keys (press ? to show it again); the manual page quorvane(6) lists\n"
     "them all. Esc ends the program.\n"
+#endif
     "\n"
     "Options:\n"
     "  -m, --mode MODE     answer the display question: ega, vga350 or vga480\n"
@@ -89,6 +78,13 @@ constexpr const char* kUsage =
     "  -h, --help          show this help and exit\n"
     "      --version       show the version and exit\n"
     "\n"
+#ifdef _WIN32
+    "The screensaver is quorvane.scr beside this program: right-click it and\n"
+    "choose Install.\n"
+    "\n"
+    "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
+    "as a PNG in the Pictures folder.\n"
+#else
     "Screensaver mode: nothing is asked, no key is read, an error is one line on\n"
     "standard error, and a termination signal ends it.\n"
     "      --root          draw into the screensaver daemon's window\n"
@@ -130,6 +126,7 @@ constexpr const char* kUsage =
     "Ctrl+Shift+R starts and stops recording the run as an .mp4 in the videos\n"
     "folder: XDG_VIDEOS_DIR, else the folder that xdg-user-dir VIDEOS names, else\n"
     "the home folder.\n"
+#endif
     "\n"
     "Example: quorvane --mode 3 --seed 7 --keys \"1 \" always freezes on the same\n"
     "picture.\n"
@@ -137,34 +134,22 @@ constexpr const char* kUsage =
     "Warning: the palette effects (Q, W, V) and automatic mode (A) flash rapidly\n"
     "and may trigger seizures in people with photosensitive epilepsy.\n";
 
-// A program started from a desktop menu has no terminal: the message that ended it on an
-// error would go nowhere a user looks, so it is shown in a box as well. Only as a desktop
-// starts it: a display to show the box on, no terminal on standard error, and standard input
-// neither a terminal nor a file or pipe that a script feeds it (a desktop gives /dev/null or a
-// socket), so that a script's run is never held by a box that nobody closes.
-bool started_from_desktop() {
-  if (isatty(STDIN_FILENO) != 0 || isatty(STDERR_FILENO) != 0) return false;
-  struct stat in {};
-  if (fstat(STDIN_FILENO, &in) != 0 || !(S_ISCHR(in.st_mode) || S_ISSOCK(in.st_mode))) {
-    return false;
-  }
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x != nullptr && x[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
-}
-
 void show_error_where_no_terminal(const std::string& text) {
-  if (!started_from_desktop()) return;
+  if (!qv::desktop::started_from_desktop()) return;
   std::string message;
   for (const char c : text) {
     if (c != '\r') message += c;
   }
   while (!message.empty() && message.back() == '\n') message.pop_back();
   if (message.empty()) message = "Quorvane ended on an error.";
+#ifdef _WIN32
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", message.c_str(), nullptr);
+#else
   // SDL's box draws with the X server's core fonts; a server without them gets our own.
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", message.c_str(), nullptr) != 0) {
     qv::x11::show_message_box("Quorvane", message);
   }
+#endif
 }
 
 // The settings file's options with the command line's over them (settings_file.h); false, with
@@ -206,7 +191,8 @@ bool with_settings(int argc, char** argv, const qv::desktop::Options& given,
 }  // namespace
 
 int main(int argc, char** argv) {
-  fill_closed_standard_descriptors();
+  SDL_SetMainReady();
+  qv::desktop::fill_closed_standard_descriptors();
   qv::desktop::Options given;
   const qv::desktop::ParseResult parsed = qv::desktop::parse_options(argc, argv, &given);
   if (!parsed.ok) {
@@ -221,9 +207,20 @@ int main(int argc, char** argv) {
   if (!with_settings(argc, argv, given, &options)) return 2;
   // The keys given at start may come from the settings file too.
   qv::given_keys::give(options.keys, options.at);
+#ifdef _WIN32
+  if (options.saver) {
+    std::fprintf(stderr,
+                 "quorvane: on Windows the screensaver is quorvane.scr, not an option "
+                 "(try 'quorvane --help')\n");
+    return 2;
+  }
+#else
   if (options.saver) return qv::saver::run_saver(options);
+#endif
   if (!options.record.empty()) return qv::record::run_record(options);
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));
-  return qv::run_program(qv::main, show_error_where_no_terminal);
+  const int status = qv::run_program(qv::main, show_error_where_no_terminal);
+  qv::desktop::hold_own_console();
+  return status;
 }

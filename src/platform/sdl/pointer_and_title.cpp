@@ -10,7 +10,7 @@
 
 #include "platform/core/shown.h"
 #include "platform/desktop/screenshot.h"
-#include "platform/sdl/x_window.h"
+#include "platform/sdl/window_system.h"
 
 namespace qv::sdl {
 namespace {
