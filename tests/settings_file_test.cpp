@@ -240,6 +240,8 @@ TEST(SettingsFile, ConfigAndDefaultModeOnTheCommandLine) {
             "quorvane: invalid value '' for --config: a file, or none (try 'quorvane --help')");
 }
 
+#ifndef _WIN32
+// POSIX only: a temporary folder and a named pipe made by POSIX calls.
 // The file itself: missing is no fault; one that cannot be read is named, and nothing of it
 // is taken.
 TEST(SettingsFile, ReadingTheFile) {
@@ -281,6 +283,7 @@ TEST(SettingsFile, ReadingTheFile) {
   }
   fs::remove_all(dir);
 }
+#endif
 
 }  // namespace
 }  // namespace qv::test
