@@ -1,5 +1,6 @@
 # Quorvane: `make run` builds and starts the program, `make test` builds and runs every test,
-# `make web` builds the browser version into build-web/. Each installs the missing Debian
+# `make web` builds the browser version into build-web/, `make windows` the Windows programs into
+# build-windows/ and their zip into dist/. Each installs the missing Debian
 # packages that it needs first, and only those (scripts/deps GROUP). `make install` installs a
 # stripped release build below PREFIX (and DESTDIR); `make deb` builds the Debian package into
 # dist/. RUN_ARGS go to the program: make run RUN_ARGS='--mode 3'.
@@ -9,6 +10,7 @@ BUILD_SAN  ?= build-sanitize
 BUILD_FUZZ ?= build-fuzz
 BUILD_WEB  ?= build-web
 BUILD_REL  ?= build-release
+BUILD_WIN  ?= build-windows
 RUN_ARGS   ?=
 WEB_PORT   ?= 8000
 CMAKE_ARGS ?=
@@ -22,8 +24,8 @@ DIST       ?= dist
 WERROR     := -DQV_WERROR=ON
 OWN_BUILD  := $(WERROR) -DQV_BUILD_TESTS=ON
 
-.PHONY: all deps deps-run deps-build deps-deb deps-web build run test test-sanitize web \
-        serve-web bench fuzz memcheck format format-check clean install deb
+.PHONY: all deps deps-run deps-build deps-deb deps-web deps-windows build run test test-sanitize \
+        web serve-web windows bench fuzz memcheck format format-check clean install deb
 
 all: build
 
@@ -38,13 +40,16 @@ deps-deb:
 	@scripts/deps deb
 deps-web:
 	@scripts/deps web
+deps-windows:
+	@scripts/deps windows
 
 # Configured again when this file changes, so that a build directory made before an option
 # was added here gets it. Whether the tests are built is left to the cache (off where
 # GoogleTest is missing, as after make run alone); make build turns them on.
 $(BUILD)/build.ninja: Makefile | deps-run
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) \
-	  -DQV_WEB_PAGE=$(abspath $(BUILD_WEB))/index.html $(CMAKE_ARGS)
+	  -DQV_WEB_PAGE=$(abspath $(BUILD_WEB))/index.html -DQV_WINDOWS_BUILD=$(abspath $(BUILD_WIN)) \
+	  $(CMAKE_ARGS)
 	touch $@
 
 build: deps-build $(BUILD)/build.ninja
@@ -56,8 +61,9 @@ run: deps-run $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target quorvane
 	./$(BUILD)/quorvane $(RUN_ARGS)
 
-# The browser build's end-to-end test (ctest's web.e2e) runs the page that `make web` built.
-test: deps build web format-check
+# The browser build's end-to-end test (ctest's web.e2e) runs the page that `make web` built, and
+# the Windows tests (ctest's windows.*) the programs and the zip of `make windows`, under Wine.
+test: deps build web windows format-check
 	QV_REQUIRE_ALL_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j4
 
 $(BUILD_SAN)/build.ninja: Makefile | deps-build
@@ -89,6 +95,21 @@ web: deps-web $(BUILD)/build.ninja $(BUILD_WEB)/build.ninja
 # 127.0.0.1 only, compressed with gzip (scripts/serve-web); Ctrl+C stops it.
 serve-web: web
 	@scripts/serve-web --port $(WEB_PORT) $(BUILD_WEB)/site
+
+# The Windows programs (mingw-w64), statically linked, and their zip in $(DIST)/. SDL2 and libpng
+# are built from Debian's source packages into $(BUILD_WIN)/libs first (once for each version);
+# the native build's icon tool draws the icon.
+$(BUILD_WIN)/build.ninja: Makefile | deps-windows
+	scripts/windows-libs $(BUILD_WIN)/libs
+	cmake -S . -B $(BUILD_WIN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OWN_BUILD) \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQV_WINDOWS_LIBS=$(abspath $(BUILD_WIN))/libs/prefix \
+	  -DQV_HOST_ICON_TOOL=$(abspath $(BUILD))/quorvane_icon -DQV_DIST_DIR=$(abspath $(DIST))
+	touch $@
+
+windows: deps-windows $(BUILD)/build.ninja $(BUILD_WIN)/build.ninja
+	scripts/windows-libs $(BUILD_WIN)/libs
+	cmake --build $(BUILD) --target quorvane_icon
+	cmake --build $(BUILD_WIN)
 
 # The program, its manual page, desktop entry, icons, metadata, bash completion and licence
 # below $(DESTDIR)$(PREFIX): the binary in games/, a release build of its own, stripped.
@@ -145,4 +166,5 @@ fresh-check:
 	scripts/fresh-check $(FRESH_CMD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WEB) $(BUILD_REL) $(BUILD)-deb $(DIST)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WEB) $(BUILD_REL) $(BUILD_WIN) $(BUILD)-deb \
+	  $(DIST)

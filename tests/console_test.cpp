@@ -1,14 +1,17 @@
 // Console services: the generator, the keyboard queue, the one-number input, text formatting,
 // delay, memory, exit and the screen scroll.
 
+#ifndef _WIN32
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "platform/core/entry.h"
 #include "platform/core/services.h"
 #include "support/fixture.h"
+#include "support/streams.h"
 
 namespace qv::test {
 namespace {
@@ -220,27 +224,33 @@ TEST_F(ConsoleTest, ScanfStopsReadingAnEndlessLineAtFourKiB) {
 
 // ---- The text screen's writes ----------------------------------------------------------------
 
+// The message for text that could not be written for this cause.
+std::string unwritten_text_message(int cause) {
+  return std::string("quorvane: the text could not be written to standard output (") +
+         std::strerror(cause) + ")\n";
+}
+
 // The run's status is 0 only when all of its text was written; a failed write is reported on
 // standard error with its cause, and a status that already says failure stays as it is.
 TEST_F(ConsoleTest, AFailedWriteOfTheTextScreenIsReportedAndTheStatusIsNotZero) {
   struct Case {
     const char* name;
-    const char* out_path;
+    bool full;  // written to a stream that takes nothing, else to the null device
     void (*program)();
     int want_status;
     bool reported;
   };
   const Case cases[] = {
-      {"written, ended normally", "/dev/null", [] { printf("Enjoy it.\n"); }, 0, false},
-      {"written, exit(1)", "/dev/null", [] { exit(1); }, 1, false},
-      {"full device, ended normally", "/dev/full", [] { printf("Enjoy it.\n"); }, 1, true},
-      {"full device, exit(0)", "/dev/full",
+      {"written, ended normally", false, [] { printf("Enjoy it.\n"); }, 0, false},
+      {"written, exit(1)", false, [] { exit(1); }, 1, false},
+      {"full device, ended normally", true, [] { printf("Enjoy it.\n"); }, 1, true},
+      {"full device, exit(0)", true,
        [] {
          printf("Enjoy it.\n");
          exit(0);
        },
        1, true},
-      {"full device, exit(1)", "/dev/full",
+      {"full device, exit(1)", true,
        [] {
          printf("So sorry...\n");
          exit(1);
@@ -250,8 +260,10 @@ TEST_F(ConsoleTest, AFailedWriteOfTheTextScreenIsReportedAndTheStatusIsNotZero) 
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     hl = &headless::install();
-    std::FILE* out = std::fopen(k.out_path, "w");
+    const FailingStream full = open_full_stream();
+    std::FILE* out = k.full ? full.file : std::fopen(kNullDevice, "w");
     ASSERT_NE(out, nullptr);
+    if (!k.full && full.file != nullptr) std::fclose(full.file);
     set_text_streams(stdin, out);
     testing::internal::CaptureStderr();
     const int status = run_program(k.program);
@@ -260,48 +272,34 @@ TEST_F(ConsoleTest, AFailedWriteOfTheTextScreenIsReportedAndTheStatusIsNotZero) 
     std::fclose(out);
     EXPECT_EQ(status, k.want_status);
     if (k.reported) {
-      EXPECT_EQ(err,
-                "quorvane: the text could not be written to standard output (No space left on "
-                "device)\n");
+      EXPECT_EQ(err, unwritten_text_message(full.cause));
     } else {
       EXPECT_EQ(err, "");
     }
   }
 }
 
-// A stream whose every write fails, for the cause given.
-struct FailingWrites {
-  int cause;
-  static ssize_t write(void* cookie, const char*, std::size_t) {
-    errno = static_cast<FailingWrites*>(cookie)->cause;
-    return -1;
-  }
-};
-
 // A stream can fail for one cause and then for another (the disk fills, then the device goes
 // away): the report names the first, which is what lost the text.
 TEST_F(ConsoleTest, AFailedWriteIsReportedWithTheCauseOfTheFirstFailure) {
-  static FailingWrites failing;
-  failing.cause = ENOSPC;
-  std::FILE* out = fopencookie(&failing, "w", {nullptr, &FailingWrites::write, nullptr, nullptr});
-  ASSERT_NE(out, nullptr);
-  std::setvbuf(out, nullptr, _IONBF, 0);  // each printf is written at once
-  set_text_streams(stdin, out);
+  static ChangingFailure* failing = nullptr;
+  ChangingFailure stream;
+  failing = &stream;
+  ASSERT_NE(stream.file(), nullptr);
+  set_text_streams(stdin, stream.file());
   testing::internal::CaptureStderr();
   const int status = run_program([] {
     printf("Enjoy it.\n");
-    failing.cause = EIO;
+    failing->change_cause();
     printf("\n     Dovin Corvash\n");
   });
   const std::string err = testing::internal::GetCapturedStderr();
   set_text_streams(nullptr, nullptr);
-  std::fclose(out);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(err,
-            "quorvane: the text could not be written to standard output (No space left on "
-            "device)\n");
+  EXPECT_EQ(err, unwritten_text_message(stream.first_cause()));
 }
 
+#ifndef _WIN32
 // What a terminal shows of a run's text written after an interrupt, with its echo of control
 // characters on or off.
 std::string shown_on_terminal_after_interrupt(bool echo_control) {
@@ -338,11 +336,29 @@ std::string shown_on_terminal_after_interrupt(bool echo_control) {
 TEST_F(ConsoleTest, TextAfterAnInterruptStartsOnTheLineAfterTheEcho) {
   EXPECT_EQ(shown_on_terminal_after_interrupt(true), "\r\nSeriously though\r\nSend us\r\n");
   EXPECT_EQ(shown_on_terminal_after_interrupt(false), "Seriously though\r\nSend us\r\n");
+}
+#endif
+
+// Where the text screen is a file or a pipe, nothing is added after an interrupt: no terminal
+// has echoed anything there. (A Windows console echoes nothing for Ctrl+C either.)
+TEST_F(ConsoleTest, TextAfterAnInterruptInAFileIsAsPrinted) {
   const TextRun file = with_text_screen("", [] {
     text_after_interrupt();
     printf("Seriously though\n");
   });
   EXPECT_EQ(file.output, "Seriously though\n");
+}
+
+// The escapes that clear the screen and colour the text go only to a terminal that shows them:
+// in a file or a pipe (a script's, a log, Wine's own) they would stand as text.
+TEST_F(ConsoleTest, EscapesGoOnlyWhereTheyAreShown) {
+  const TextRun run = with_text_screen("", [] {
+    clrscr();
+    textcolor(4);
+    textbackground(1);
+    printf("So sorry...\n");
+  });
+  EXPECT_EQ(run.output, "So sorry...\n");
 }
 
 int format(char* buf, std::size_t size, const char* fmt, ...) {

@@ -416,6 +416,67 @@ TEST(Options, FlashingReducedFromTheOptionOrTheEnvironment) {
   }
 }
 
+// The speed slider and the frame rate box of the screensaver's settings dialog.
+TEST(Options, SpeedAndFrameRate) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    double speed;  // negative: the line of the error
+    bool fps;
+    std::string error = "";
+  };
+  const std::string want = "a number from 0.1 to 10 (1 is the program's own pace)";
+  const Case cases[] = {
+      {"neither: the program's own pace, no frame rate", {"--root"}, 1.0, false},
+      {"--speed 2", {"--root", "--speed", "2"}, 2.0, false},
+      {"the slider's slowest", {"--root", "--speed=0.1"}, 0.1, false},
+      {"the slider's fastest, as it writes it", {"--root", "--speed", "10.0"}, 10.0, false},
+      {"decimals", {"--root", "--speed", "3.37"}, 3.37, false},
+      {"--fps", {"--fps", "--root"}, 1.0, true},
+      {"too slow", {"--root", "--speed", "0.09"}, -1, false, "invalid value '0.09' for --speed: "},
+      {"too fast", {"--root", "--speed", "10.5"}, -1, false, "invalid value '10.5' for --speed: "},
+      {"zero", {"--root", "--speed", "0"}, -1, false, "invalid value '0' for --speed: "},
+      {"a sign", {"--root", "--speed", "+2"}, -1, false, "invalid value '+2' for --speed: "},
+      {"an exponent", {"--root", "--speed", "1e0"}, -1, false, "invalid value '1e0' for --speed: "},
+      {"not a number",
+       {"--root", "--speed", "nan"},
+       -1,
+       false,
+       "invalid value 'nan' for --speed: "},
+      {"a decimal comma",
+       {"--root", "--speed", "1,5"},
+       -1,
+       false,
+       "invalid value '1,5' for --speed: "},
+      {"empty", {"--root", "--speed="}, -1, false, "invalid value '' for --speed: "},
+      {"--speed in the window",
+       {"--speed", "2"},
+       -1,
+       false,
+       "option '--speed' is for screensaver mode (with --root or --window-id)"},
+      {"--fps in the window",
+       {"--fps"},
+       -1,
+       false,
+       "option '--fps' is for screensaver mode (with --root or --window-id)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options o;
+    const ParseResult r = parse(c.args, &o);
+    if (c.speed < 0) {
+      EXPECT_FALSE(r.ok);
+      const bool value_error = c.error.starts_with("invalid value");
+      EXPECT_EQ(r.error,
+                "quorvane: " + c.error + (value_error ? want : "") + " (try 'quorvane --help')");
+      continue;
+    }
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(o.speed, c.speed);
+    EXPECT_EQ(o.show_fps, c.fps);
+  }
+}
+
 // The recording's options: the file, the seconds (decimals to a thousandth), the scale.
 TEST(Options, RecordingOptionsSetTheirFields) {
   struct Case {

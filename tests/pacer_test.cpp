@@ -5,8 +5,11 @@
 #include "platform/core/pacer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/bursts.h"
@@ -253,6 +256,43 @@ TEST_F(PacerTest, PacerKeepsEmulatedTimeWithRealTime) {
   }
 }
 
+// The screensaver's speed: a real second holds `speed` emulated seconds, the pictures are still
+// shown once a real refresh, and they are the pictures of the program's own pace, only sooner
+// or later. At speed 1 nothing differs from the program's own pace.
+TEST_F(PacerTest, SpeedScalesEmulatedTimeAgainstRealTime) {
+  struct Case {
+    const char* name;
+    double speed;
+  };
+  const Case cases[] = {{"the program's own pace", 1.0},
+                        {"twice as fast", 2.0},
+                        {"a tenth", 0.1},
+                        {"ten times", 10.0},
+                        {"not a whole number", 2.5}};
+  std::vector<uint8_t> own_pace_picture;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SteppedClock& b = open_on<SteppedClock>();
+    pacer::set_speed(c.speed);
+    const double real0 = b.real;
+    const int presents0 = b.frames_presented;
+    // Drawing all the time, so that every refresh has a picture to show.
+    srand(7);
+    const int64_t emu0 = headless::now_ns();
+    while (headless::now_ns() - emu0 < 2 * kSecond) {
+      line(rand() % 640, rand() % 480, rand() % 640, rand() % 480);
+    }
+    const double real_s = b.real - real0;
+    EXPECT_NEAR(real_s, 2.0 / c.speed, 1.5 / 60) << "two emulated seconds in real time";
+    EXPECT_NEAR(b.frames_presented - presents0, real_s * 60, 2) << "a picture a real refresh";
+    if (own_pace_picture.empty()) {
+      own_pace_picture = headless::page(0);
+    } else {
+      EXPECT_EQ(headless::page(0), own_pace_picture) << "the same picture at any speed";
+    }
+  }
+}
+
 // A real clock and a key that comes at a real moment, waking the backend's event wait.
 class KeyAtRealMoment : public headless::Headless {
  public:
@@ -402,6 +442,107 @@ TEST_F(PacerTest, AKeyGivenForAMomentIsTypedAtTheFirstRefreshAtOrAfterIt) {
     const int64_t typed = (5 * kSecond + emu::kRefresh - 1) / emu::kRefresh * emu::kRefresh;
     EXPECT_EQ(*after / emu::kRefresh, typed / emu::kRefresh + 1)
         << "presented at the refresh after the key";
+  }
+}
+
+// ---- Keys given in advance at a speed other than the program's own ---------------------------
+
+// The moments of keys given in advance are emulated time: at any speed each comes at the refresh
+// (of that speed) at or after its moment, and the pictures are the same on a busy machine.
+TEST_F(PacerTest, AtAnySpeedAKeyGivenForAMomentComesAtItsRefreshOnEveryMachine) {
+  for (const double speed : {0.5, 2.0, 2.5, 10.0}) {
+    SCOPED_TRACE("speed " + std::to_string(speed));
+    RunSettings settings;
+    settings.speed = speed;
+    settings.keys = "1 ";
+    settings.at = timed({"5:3", "6.5: ", "8:\x1b"});
+    expect_same_on_a_busy_machine(settings);
+
+    std::vector<int64_t> presents;
+    auto b = std::make_unique<headless::Headless>();
+    b->on_present = [&presents](const Frame&) { presents.push_back(headless::now_ns()); };
+    run_whole(std::move(b), settings);
+    const auto after =
+        std::find_if(presents.begin(), presents.end(), [](int64_t t) { return t > kSecond; });
+    ASSERT_NE(after, presents.end()) << "drawing again after the freeze";
+    const int64_t refresh = std::llround(static_cast<double>(emu::kRefresh) * speed);
+    const int64_t typed = (5 * kSecond + refresh - 1) / refresh * refresh;
+    EXPECT_EQ(*after / refresh, typed / refresh + 1) << "presented at the refresh after the key";
+  }
+}
+
+// A clock of real time that a busy machine would not disturb: sleeps end on time, presents take
+// no time, and no event but the user's keys wakes a wait; the real moment of each pump is kept.
+class ExactClock : public JitteryClock {
+ public:
+  explicit ExactClock(std::vector<double>* pumped) : pumped_(pumped) {
+    max_oversleep = 0;
+    max_present = 0;
+    spurious_every = 1e12;
+  }
+  void pump(KeyQueue& keys) override {
+    JitteryClock::pump(keys);
+    pumped_->push_back(now());
+  }
+
+ private:
+  std::vector<double>* pumped_;
+};
+
+// Keys at an emulated moment, as --at takes them.
+std::string at_seconds(double seconds, const char* keys) {
+  return std::to_string(seconds) + ":" + keys;
+}
+
+// Real time is emulated time over the speed, while the program draws and while it waits for
+// keys given in advance: each picture is shown at its real moment, a key the user types while
+// the program waits is taken at the emulated moment of its real one, and the waits still end a
+// quarter of a real second on at the latest.
+TEST_F(PacerTest, AtASpeedRealTimeIsEmulatedTimeOverTheSpeed) {
+  for (const double speed : {0.5, 2.0, 4.0}) {
+    SCOPED_TRACE("speed " + std::to_string(speed));
+    // Lines, frozen; arcs from a key the user types 1 s into the run; frozen again by a key
+    // given for 2 s of real time, the end by one for 3 s.
+    std::vector<double> pumped;
+    std::vector<std::pair<double, int64_t>> presents;  // real and emulated moments
+    auto b = std::make_unique<ExactClock>(&pumped);
+    ExactClock* clock = b.get();
+    b->user_keys = {{1.0, key_char('3')}};
+    b->on_present = [&presents, clock](const Frame&) {
+      presents.emplace_back(clock->now(), headless::now_ns());
+    };
+    RunSettings settings;
+    settings.speed = speed;
+    settings.keys = "1 ";
+    settings.at = timed({at_seconds(2 * speed, " "), at_seconds(3 * speed, "\x1b")});
+    run_whole(std::move(b), settings);
+
+    ASSERT_GT(presents.size(), 10U);
+    const double real0 = presents.front().first;
+    const int64_t emu0 = presents.front().second;
+    for (const auto& [real, emu] : presents) {
+      ASSERT_NEAR(real - real0, static_cast<double>(emu - emu0) * 1e-9 / speed, 1e-5)
+          << "a picture of emulated moment " << emu << " shown at its real moment";
+    }
+    // The user's key: taken at the refresh at or after the emulated moment of its real one, and
+    // drawn at the next.
+    const auto arcs = std::find_if(presents.begin(), presents.end(),
+                                   [real0](const auto& p) { return p.first > real0 + 0.9; });
+    ASSERT_NE(arcs, presents.end());
+    const int64_t refresh = std::llround(static_cast<double>(emu::kRefresh) * speed);
+    const auto typed = static_cast<int64_t>(std::llround(static_cast<double>(kSecond) * speed));
+    EXPECT_GE(arcs->second, typed) << "the user's key taken before its moment";
+    EXPECT_LE(arcs->second, typed + 3 * refresh) << "the user's key taken late";
+
+    // A wait begins a refresh after the last and ends at the refresh at or after a quarter of a
+    // second on: at most two refreshes more.
+    int quarter_waits = 0;
+    for (std::size_t i = 1; i < pumped.size(); ++i) {
+      const double gap = pumped[i] - pumped[i - 1];
+      EXPECT_LT(gap, 0.25 + 2.0 / 60 + 1e-6) << "a wait longer than a quarter of a real second";
+      if (gap > 0.25 - 1e-6) ++quarter_waits;
+    }
+    EXPECT_GE(quarter_waits, 5) << "while frozen, the pacer sleeps a quarter of a second a time";
   }
 }
 

@@ -103,10 +103,11 @@ std::string quoted(const std::string& s) {
 int record(const Recorded& run, const std::string& file, int scale = 1) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", run.seconds);
-  const std::string command = quoted(QV_BINARY) + " --record " + quoted(file) + " --mode " +
-                              std::to_string(run.mode) + " --seed " + std::to_string(run.seed) +
-                              " --keys " + quoted(run.keys) + " --duration " + seconds +
-                              " --record-scale " + std::to_string(scale) + " </dev/null";
+  // The options alone: no settings file of the machine's user counts (--config none).
+  const std::string command =
+      quoted(QV_BINARY) + " --record " + quoted(file) + " --mode " + std::to_string(run.mode) +
+      " --seed " + std::to_string(run.seed) + " --keys " + quoted(run.keys) + " --duration " +
+      seconds + " --record-scale " + std::to_string(scale) + " --config none </dev/null";
   return WEXITSTATUS(std::system(command.c_str()));
 }
 

@@ -4,7 +4,9 @@
 #include "platform/desktop/screenshot.h"
 
 #include <png.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -28,8 +30,13 @@ namespace fs = std::filesystem;
 class PictureFolder {
  public:
   PictureFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quorvane-pictures.XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    std::random_device random;
+    for (int i = 0; i < 100 && path_.empty(); ++i) {
+      const fs::path p =
+          fs::temp_directory_path() / ("quorvane-pictures." + std::to_string(random()));
+      std::error_code ec;
+      if (fs::create_directory(p, ec)) path_ = p.string();
+    }
   }
   ~PictureFolder() {
     std::error_code ignored;
@@ -39,7 +46,9 @@ class PictureFolder {
   // The names of the files in it, in order.
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(path_)) {
+      out.push_back(e.path().filename().string());
+    }
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -47,6 +56,21 @@ class PictureFolder {
  private:
   std::string path_;
 };
+
+// TZ set, or taken away with an empty value, and the C library told.
+void set_zone(const char* value) {
+#ifdef _WIN32
+  _putenv_s("TZ", value);
+  _tzset();
+#else
+  if (value[0] != '\0') {
+    setenv("TZ", value, 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+#endif
+}
 
 // The local time zone as UTC while a test names files by the clock.
 class UtcZone {
@@ -56,22 +80,21 @@ class UtcZone {
       saved_ = tz;
       had_ = true;
     }
-    setenv("TZ", "UTC0", 1);
-    tzset();
+    set_zone("UTC0");
   }
-  ~UtcZone() {
-    if (had_) {
-      setenv("TZ", saved_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
+  ~UtcZone() { set_zone(had_ ? saved_.c_str() : ""); }
 
  private:
   std::string saved_;
   bool had_ = false;
 };
+
+// What a folder and a name are joined with.
+#ifdef _WIN32
+const std::string kSeparator = "\\";
+#else
+const std::string kSeparator = "/";
+#endif
 
 // 2001-09-09 01:46:40 UTC.
 constexpr std::time_t kWhen = 1'000'000'000;
@@ -189,7 +212,8 @@ TEST(Screenshot, FurtherPicturesInTheSameSecondAreNumberedInOrder) {
       ASSERT_TRUE(desktop::save_picture(picture.frame, folder.path() + (c.slash ? "/" : ""), kWhen,
                                         &path, &why))
           << why;
-      EXPECT_EQ(path, folder.path() + "/" + kStamp + name);
+      // The folder's own slash kept, else the system's separator put between.
+      EXPECT_EQ(path, folder.path() + (c.slash ? "/" : kSeparator) + kStamp + name);
       int w = 0;
       int h = 0;
       EXPECT_FALSE(read_png_rgb(path, &w, &h).empty()) << path << " is no PNG";
@@ -204,6 +228,7 @@ TEST(Screenshot, FurtherPicturesInTheSameSecondAreNumberedInOrder) {
   }
 }
 
+#ifndef _WIN32
 // The file size limit stands in for a disk that fills while the picture is written: a write
 // past it fails (EFBIG, with the signal that would end the process ignored), as one onto a
 // full disk does (ENOSPC). Set only around the save, so that nothing else of the test runs
@@ -269,6 +294,7 @@ TEST(Screenshot, AWriteThatFailsPartWayLeavesNothing) {
     EXPECT_EQ(folder.names().size(), 1U);
   }
 }
+#endif  // Windows has no limit of a file's size to stand in for a disk that fills.
 
 }  // namespace
 }  // namespace qv::test

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,8 @@ TEST_F(ShellTest, NoDisplayReportsTheGraphicsErrorAndExitsWithStatusOne) {
 
 // What the platform had done by the time each piece of text reached the terminal: how often
 // the picture had been given back to the text screen and how many tone changes there had been.
+// The text goes into an unbuffered file, so that each printf is in it at once: each close and
+// tone change notes how much text there was when it came.
 class OrderWatch : public headless::Headless {
  public:
   struct Mark {
@@ -148,31 +151,46 @@ class OrderWatch : public headless::Headless {
     int closes;
     std::size_t tones;
   };
+  ~OrderWatch() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
   void close() override {
-    ++closes;
     Headless::close();
+    events_.push_back({written(), 1, tones.size()});
   }
-  // A text stream that marks every write; unbuffered, so each printf is one write or more.
+  void tone(unsigned hz) override {
+    Headless::tone(hz);
+    events_.push_back({written(), 0, tones.size()});
+  }
+  // The text stream to watch; the watch keeps it and closes it.
   std::FILE* stream() {
-    cookie_io_functions_t io{};
-    io.write = [](void* self, const char* buf, std::size_t n) -> ssize_t {
-      auto* w = static_cast<OrderWatch*>(self);
-      w->marks.push_back({std::string(buf, n), w->closes, w->tones.size()});
-      return static_cast<ssize_t>(n);
-    };
-    std::FILE* f = fopencookie(this, "w", io);
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    return f;
+    file_ = std::tmpfile();
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    return file_;
   }
-  // The first mark whose text holds `what`.
-  const Mark* find(const std::string& what) const {
-    for (const Mark& m : marks) {
-      if (m.text.find(what) != std::string::npos) return &m;
+  // The text from the first `what` on, with what had been done before it was written.
+  std::optional<Mark> find(const std::string& what) const {
+    const std::string text = read_all(file_);
+    const std::size_t at = text.find(what);
+    if (at == std::string::npos) return std::nullopt;
+    Mark m{text.substr(at), 0, 0};
+    for (const Event& e : events_) {
+      if (e.written > static_cast<long>(at)) break;
+      m.closes += e.close;
+      m.tones = e.tones;
     }
-    return nullptr;
+    return m;
   }
-  int closes = 0;
-  std::vector<Mark> marks;
+
+ private:
+  struct Event {
+    long written;       // the text written by then, in bytes
+    int close;          // 1 for a close, 0 for a tone change
+    std::size_t tones;  // the tone changes by then
+  };
+  long written() const { return file_ != nullptr ? std::ftell(file_) : 0; }
+  std::FILE* file_ = nullptr;
+  std::vector<Event> events_;
 };
 
 // The tone sounds, whole, before the auto-detection notice; when graphics cannot start the text
@@ -200,17 +218,15 @@ TEST_F(ShellTest, ToneComesBeforeTheNoticeAndTheTextScreenBeforeTheError) {
     w.display = k.display;
     if (k.display && std::string(k.input) == "1\n") w.open_failure = "cannot open display :9";
     std::FILE* in = open_input(k.input);
-    std::FILE* out = w.stream();
-    set_text_streams(in, out);
+    set_text_streams(in, w.stream());
     try {
       init();
     } catch (const ProgramExit&) {
     }
     set_text_streams(nullptr, nullptr);
     std::fclose(in);
-    std::fclose(out);
-    const OrderWatch::Mark* m = w.find(k.text);
-    ASSERT_NE(m, nullptr) << "no \"" << k.text << "\"";
+    const std::optional<OrderWatch::Mark> m = w.find(k.text);
+    ASSERT_TRUE(m.has_value()) << "no \"" << k.text << "\"";
     EXPECT_EQ(m->tones, k.tones) << "tone changes before the text";
     EXPECT_EQ(m->closes > 0, k.restored) << "text screen restored before the text";
   }

@@ -3,9 +3,10 @@
 // picture as the icon: PNG files at the sizes a desktop asks for, and a C++ source holding the
 // window icon's pixels, which the window backend builds in.
 //
-//   quorvane_icon PNG_DIR WINDOW_ICON_SOURCE
+//   quorvane_icon [--ico ICO_FILE] PNG_DIR WINDOW_ICON_SOURCE SIZE...
 //
-// writes PNG_DIR/NxN/quorvane.png for each size, laid out as an icon theme's apps folders are.
+// writes PNG_DIR/NxN/quorvane.png for each size, laid out as an icon theme's apps folders are;
+// with --ico (the Windows build) also ICO_FILE, the same PNGs in one Windows icon file.
 
 #include <png.h>
 
@@ -154,29 +155,84 @@ bool write_source(const std::filesystem::path& path, const Image& im) {
   return true;
 }
 
+// A Windows icon file: its directory, then each size's PNG file as it is (Windows takes PNG
+// images in icons since Vista). Sizes up to 256 only: the directory writes 256 as 0.
+bool write_ico(const std::filesystem::path& path, const std::vector<int>& sizes,
+               const std::vector<std::filesystem::path>& pngs) {
+  std::vector<std::string> images;
+  for (const std::filesystem::path& png : pngs) {
+    std::ifstream in(png, std::ios::binary);
+    images.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string ico;
+  auto u16 = [&](uint32_t v) {
+    ico.push_back(static_cast<char>(v & 0xFF));
+    ico.push_back(static_cast<char>((v >> 8) & 0xFF));
+  };
+  auto u32 = [&](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  u16(0);  // reserved
+  u16(1);  // an icon, not a cursor
+  u16(static_cast<uint32_t>(images.size()));
+  uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const auto side = static_cast<char>(sizes[i] >= 256 ? 0 : sizes[i]);
+    ico.push_back(side);
+    ico.push_back(side);
+    ico.push_back(0);  // no palette
+    ico.push_back(0);  // reserved
+    u16(1);            // planes
+    u16(32);           // bits per pixel
+    u32(static_cast<uint32_t>(images[i].size()));
+    u32(offset);
+    offset += static_cast<uint32_t>(images[i].size());
+  }
+  for (const std::string& image : images) ico += image;
+  std::ofstream out(path, std::ios::binary);
+  out.write(ico.data(), static_cast<std::streamsize>(ico.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "quorvane_icon: cannot write %s\n", path.string().c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // The PNG sizes come from the build, which installs the same list.
 int main(int argc, char** argv) {
+  const char* ico = nullptr;
+  if (argc >= 3 && std::string(argv[1]) == "--ico") {
+    ico = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: quorvane_icon PNG_DIR WINDOW_ICON_SOURCE SIZE...\n");
+    std::fprintf(stderr,
+                 "usage: quorvane_icon [--ico ICO_FILE] PNG_DIR WINDOW_ICON_SOURCE SIZE...\n");
     return 2;
   }
   std::vector<int> sizes;
   for (int i = 3; i < argc; ++i) {
     const int size = std::atoi(argv[i]);
-    if (size < 1 || size > 1024) {
+    if (size < 1 || size > 1024 || (ico != nullptr && size > 256)) {
       std::fprintf(stderr, "quorvane_icon: no icon size \"%s\"\n", argv[i]);
       return 2;
     }
     sizes.push_back(size);
   }
   const Image picture = draw_walk();
+  std::vector<std::filesystem::path> pngs;
   for (int size : sizes) {
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
     const std::filesystem::path dir = std::filesystem::path(argv[1]) / name;
     std::filesystem::create_directories(dir);
-    if (!write_png(dir / "quorvane.png", scale_to(picture, size))) return 1;
+    pngs.push_back(dir / "quorvane.png");
+    if (!write_png(pngs.back(), scale_to(picture, size))) return 1;
   }
+  if (ico != nullptr && !write_ico(ico, sizes, pngs)) return 1;
   return write_source(argv[2], scale_to(picture, kWindowIconSize)) ? 0 : 1;
 }

@@ -24,6 +24,9 @@ FAILURES=0
 
 # No audio device of any kind unless a test asks for one: the tone is then silence.
 export SDL_AUDIODRIVER=none
+# No settings file of the machine's user changes what a test sees: the usual one is looked for
+# in a folder of the test's own, where none is unless the test puts one there.
+export XDG_CONFIG_HOME="$WORK/config"
 
 # Settings for a run that loads GL (Mesa's swrast driver under Xvfb). In the sanitizer
 # build leak checking is on for every run, with system libraries' own leaks suppressed by
@@ -31,7 +34,7 @@ export SDL_AUDIODRIVER=none
 # unloaded before the check at exit, so its leaks name no library and cannot be suppressed.
 # Only such runs go without the leak check; address and undefined-behaviour checks stay on.
 # shellcheck disable=SC2034  # used by the tests that source this file
-if ldd "$BIN" | grep -q libasan; then GL_LOADED=(ASAN_OPTIONS=detect_leaks=0); else GL_LOADED=(); fi
+if ldd "$BIN" 2>/dev/null | grep -q libasan; then GL_LOADED=(ASAN_OPTIONS=detect_leaks=0); else GL_LOADED=(); fi
 
 cleanup() {
   if [ -n "$PROG_PID" ]; then

@@ -85,7 +85,8 @@ desktop-file-validate "$desktop" >"$WORK/desktop" 2>&1 ||
   fail "desktop-file-validate: $(cat "$WORK/desktop")"
 # The menu's entry opens the window with no terminal; its action asks in one, kept open.
 grep -qx 'Terminal=false' "$desktop" || fail "not Terminal=false"
-grep -qx 'Exec=quorvane --mode 3' "$desktop" || fail "the entry does not start --mode 3"
+grep -qx 'Exec=quorvane --default-mode 3' "$desktop" ||
+  fail "the entry does not start --default-mode 3"
 grep -qx 'Actions=ask;' "$desktop" || fail "no desktop action"
 grep -q '^Exec=x-terminal-emulator -e .*quorvane; read' "$desktop" ||
   fail "the action does not run the question in a terminal that waits"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The recorder's command line, with no display: a recording says nothing when standard error
 # is not a terminal and redraws one progress line when it is; the lossless formats give the
-# same bytes for the same options; a quit signal finishes the file at its last whole frame,
-# says how long it is and gives a status that is not 0; each bad input is one line, a status
-# that is not 0, and no file left behind, an existing file of that name untouched.
+# same bytes for the same options; the settings file counts, unless --config none; a quit
+# signal finishes the file at its last whole frame, says how long it is and gives a status that
+# is not 0; each bad input is one line, a status that is not 0, and no file left behind, an
+# existing file of that name untouched.
 #
 #   bash record_cli_test.sh PATH-TO-QUORVANE
 source "$(dirname "$0")/lib.sh"
@@ -50,6 +51,24 @@ for f in same.gif same.apng same.mkv; do
   cmp -s "$WORK/files/1-$f" "$WORK/files/2-$f" || fail "$f: two recordings differ"
 done
 rm -f "$WORK/files/"*
+
+log "the settings file counts for a recording, the window's settings no fault; --config none"
+conf="$XDG_CONFIG_HOME/quorvane/quorvane.conf"
+mkdir -p "$(dirname "$conf")"
+printf '%s\n' "mode = 2" "seed = 9" "keys = 1" "fullscreen = true" >"$conf"
+# The file's mode, seed and keys, with a key at a moment from the command line.
+run_rec --record file.apng --duration 1.5 --at 1:T
+expect_status "file.apng" 0
+[ ! -s "$WORK/err" ] || fail "a recording with the settings file: $(cat "$WORK/err")"
+run_rec --record given.apng --duration 1.5 --at 1:T --mode 2 --seed 9 --keys 1 --config none
+expect_status "given.apng" 0
+cmp -s "$WORK/files/file.apng" "$WORK/files/given.apng" ||
+  fail "the settings file's mode, seed and keys did not count for the recording"
+run_rec --record none.apng --duration 1.5 --at 1:T --mode 2 --seed 9 --config none
+expect_status "none.apng" 0
+cmp -s "$WORK/files/given.apng" "$WORK/files/none.apng" &&
+  fail "--config none: the settings file's keys still counted"
+rm -f "$WORK/files/"* "$conf"
 
 log "Esc in --keys ends the recording early, as a finished file"
 run_rec --record early.mkv --duration 30 --seed 4 --keys "$(printf '1\033')"

@@ -3,8 +3,8 @@
 # live run into the videos folder ($XDG_VIDEOS_DIR) as quorvane-YYYYMMDD-HHMMSS.mp4 and stops
 # it; the title says that it records, then where it saved; the program notices nothing (a
 # frozen picture stays frozen); the file plays and shows the picture; two recordings in one
-# second get two names; Esc while recording keeps the file; a folder that cannot be written
-# is told and the run goes on.
+# second get two names; Esc while recording keeps the file; a folder with an odd name is shown
+# escaped; a folder that cannot be written is told and the run goes on.
 #
 #   bash record_window_test.sh PATH-TO-QUORVANE
 source "$(dirname "$0")/lib.sh"
@@ -18,6 +18,13 @@ start_with() {
 
 title() {
   xprop -id "$W" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+}
+
+# The bytes of the window's title as the window manager reads them, in hex, one a line.
+title_bytes() {
+  # shellcheck disable=SC2016  # xprop's own $0
+  xprop -id "$W" -f _NET_WM_NAME 8x ' = $0+\n' _NET_WM_NAME | sed -n 's/^_NET_WM_NAME.* = //p' |
+    tr ',' '\n' | tr -d ' '
 }
 
 # Waits up to 10 s for the title to match the pattern.
@@ -89,6 +96,28 @@ expect_status "Esc while recording" 0
 grep -q "^quorvane: recording saved as $XDG_VIDEOS_DIR/quorvane-" "$WORK/err" ||
   fail "standard error does not say where: $(cat "$WORK/err")"
 find "$XDG_VIDEOS_DIR" -name '.*' | grep -q . && fail "a hidden part was left: $(ls -a "$XDG_VIDEOS_DIR")"
+
+log "a videos folder named with ESC, BEL and a byte that is no UTF-8: shown escaped"
+odd="$WORK/odd"$'\e]0;owned\a\xff'
+mkdir -p "$odd"
+export XDG_VIDEOS_DIR="$odd"
+start_with --mode 3 --seed 7 --keys "1 "
+wait_window
+send_keys ctrl+shift+r
+# xprop shows a backslash of the title as two.
+wait_title 'recording to .*odd\\\\x1b\]0;owned\\\\x07\\\\xff/quorvane-' ||
+  fail "odd folder: the title does not show the folder escaped: '$(title)'"
+bad=""
+for byte in $(title_bytes); do
+  if ((byte < 32 || byte > 126)); then bad+=" $byte"; fi
+done
+[ -z "$bad" ] || fail "odd folder: the title holds bytes outside printable ASCII: $bad"
+send_keys Escape
+wait_program
+expect_status "odd folder" 0
+grep -qF 'recording saved as '"$WORK"'/odd\x1b]0;owned\x07\xff/quorvane-' "$WORK/err" ||
+  fail "odd folder: standard error does not show the folder escaped: $(cat -v "$WORK/err")"
+[ "$(videos | wc -l)" = 1 ] || fail "odd folder: no recording saved in it: $(videos)"
 
 log "a videos folder that cannot be written: told, and the run goes on"
 export XDG_VIDEOS_DIR="$WORK/no/such/folder"

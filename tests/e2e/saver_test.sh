@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Screensaver mode: the real program drawing into a window of another client, as a screensaver
 # daemon gives it one. --window-id draws the walk inside it, mirror-symmetric, crisp, at 4:3
-# between black bars as the window's size changes, prints nothing and ends at once on SIGTERM;
-# the same through XSCREENSAVER_WINDOW; --root on a bare screen; a window covered, unmapped,
-# destroyed; partly covered (it draws on) and covered whole or unmapped (it sleeps); the X
-# connection lost; and the real daemon, xscreensaver, running it as its hack.
+# between black bars as the window's size changes, prints nothing and ends at once on SIGTERM,
+# by that signal; --fps shows the frame rate in a corner; the same through XSCREENSAVER_WINDOW;
+# --root on a bare screen; a window covered, unmapped, destroyed; partly covered (it draws on)
+# and covered whole or unmapped (it sleeps); windows it cannot draw in, each named on standard
+# error; the X connection lost; and the real daemon, xscreensaver, running it as its hack.
 source "$(dirname "$0")/lib.sh"
 
 skip_unless_tools cc xmllint python3
@@ -43,13 +44,16 @@ start_window() {
   }
 }
 
-# Has the window client do COMMAND (see saver_window.c) and waits until the server has.
+# Has the window client do COMMAND (see saver_window.c) and waits until the server has; sets
+# MADE to the id of what the command made, if it made something.
 window_do() {
   local answer
   echo "$*" >&"${WINDOW[1]}"
   answer=""
   read -r -t 10 answer <&"${WINDOW[0]}" || true
-  [ "$answer" = ok ] || fail "the window client did not do '$*'"
+  [ "${answer%% *}" = ok ] || fail "the window client did not do '$*'"
+  MADE=${answer#ok}
+  MADE=${MADE# }
 }
 
 stop_window() {
@@ -129,11 +133,32 @@ sleep 0.5
 window_do map
 wait_shows after-map before-cover || fail "the picture did not come back after the map"
 
-log "SIGTERM ends it at once: status 0, nothing printed"
+log "SIGTERM ends it at once, by that signal (as a daemon takes the normal end), nothing printed"
 kill -TERM "$PROG_PID"
 wait_program 1
-expect_status "SIGTERM" 0
+expect_status "SIGTERM" $((128 + 15))
 expect_silent "--window-id"
+stop_window
+
+log "--fps: the frame rate in the bottom left corner, over the same picture"
+# The label is at most 200 x 60 pixels in a 1280 x 960 window; outside it the picture is the
+# one without --fps (walk.png), inside it there is text.
+start_window 1280 960
+start_saver --window-id "$WIN" "${frozen_walk[@]}" --fps
+W=$WIN
+sleep 1.5
+wait_still fps || fail "--fps: the frozen picture still changes"
+for shot in fps walk; do
+  convert "$WORK/$shot.png" -fill black -draw "rectangle 0,900 199,959" "$WORK/$shot-outside.png"
+  convert "$WORK/$shot.png" -crop 200x60+0+900 +repage "$WORK/$shot-corner.png"
+done
+outside=$(differing_pixels "$WORK/fps-outside.png" "$WORK/walk-outside.png")
+[ "$outside" = 0 ] || fail "--fps: $outside pixels differ outside the corner's label"
+inside=$(differing_pixels "$WORK/fps-corner.png" "$WORK/walk-corner.png")
+[ "$inside" -gt 200 ] || fail "--fps: no label in the bottom left corner ($inside pixels differ)"
+kill -TERM "$PROG_PID" 2>/dev/null || fail "--fps: the screensaver ended before it was told to"
+wait_program 1
+expect_silent "--fps"
 stop_window
 
 # Whether the walk draws in the part of the 1280 x 960 window right of x = 640 (left of which a
@@ -170,7 +195,7 @@ right_half_moves || fail "unmapped for 5 s, the walk went on and is over"
 wait_still part-end || fail "the walk does not freeze at the end of its keys"
 kill -TERM "$PROG_PID"
 wait_program 1
-expect_status "covered and uncovered" 0
+expect_status "covered and uncovered" $((128 + 15))
 stop_window
 
 log "XSCREENSAVER_WINDOW with --root (and with -root): the walk in that window, at 4:3"
@@ -211,11 +236,25 @@ expect_status "the window destroyed" 0
 expect_silent "the window destroyed"
 stop_window
 
-log "no such window: one line and status 1"
-start_saver --window-id 0x1fffff0
-wait_program 5
-expect_status "no such window" 1
-[ "$(cat "$WORK/out" "$WORK/err" | wc -l)" = 1 ] || fail "no such window: want one line"
+log "windows it cannot draw in: one line on standard error naming why, status 1"
+start_window 640 480
+window_do inputonly
+input_only=$MADE
+window_do pixmap
+pixmap=$MADE
+# Each case: the window id, and what the line says.
+for c in "0x1fffff0|there is no window 0x1fffff0 on the display" \
+  "$input_only|the window $input_only is an InputOnly window, which cannot be drawn in" \
+  "$pixmap|$pixmap is a pixmap, not a window"; do
+  id=${c%%|*}
+  start_saver --window-id "$id"
+  wait_program 5
+  expect_status "window $id" 1
+  [ ! -s "$WORK/out" ] || fail "window $id: written to standard output: $(cat "$WORK/out")"
+  { [ "$(wc -l <"$WORK/err")" = 1 ] && grep -qF "(${c#*|})" "$WORK/err"; } ||
+    fail "window $id: standard error is '$(cat "$WORK/err")', want one line saying '${c#*|}'"
+done
+stop_window
 
 log "the real daemon: xscreensaver, activated, runs it as its hack on the whole screen"
 # The daemon runs no hack as root: as root, the test runs it as a user of its own, made for
@@ -250,14 +289,14 @@ else
   mkdir "$home"
   cp "$BIN" "$home/quorvane"
   printf '%s\n' "mode: one" "selected: 0" "timeout: 1:00:00" "lock: False" "fade: False" \
-    "unfade: False" "splash: False" "dpmsEnabled: False" "captureStderr: False" \
+    "unfade: False" "splash: False" "dpmsEnabled: False" "captureStderr: False" "verbose: True" \
     "programs: \"Quorvane\" $home/quorvane --root \\n" >"$home/.xscreensaver"
   if [ -n "$daemon_user" ]; then
     chmod 755 "$WORK"
     chown -R "$daemon_user" "$home"
   fi
   as_daemon_user() { "${run_as[@]}" env HOME="$home" DISPLAY="$DISPLAY" "$@"; }
-  as_daemon_user xscreensaver -no-splash >"$WORK/daemon.out" 2>"$WORK/daemon.err" &
+  as_daemon_user xscreensaver -no-splash -verbose >"$WORK/daemon.out" 2>"$WORK/daemon.err" &
   daemon=$!
   HELPER_PIDS+=("$daemon")
   for _ in $(seq 50); do
@@ -279,14 +318,20 @@ else
     [ -n "$given" ] || fail "the daemon gave the hack no XSCREENSAVER_WINDOW"
     wait_drawn daemon root || fail "the daemon's screen does not show the walk"
     expect_letterbox daemon 1280 1024 1280 960 0 32
-    as_daemon_user xscreensaver-command -deactivate >/dev/null ||
-      fail "xscreensaver-command -deactivate"
+    # The daemon ends a hack with SIGTERM to run the next one, and logs how it ended.
+    as_daemon_user xscreensaver-command -next >/dev/null || fail "xscreensaver-command -next"
     for _ in $(seq 50); do
       state=$(awk '{print $3}' "/proc/$hack/stat" 2>/dev/null || true)
-      { [ -z "$state" ] || [ "$state" = Z ]; } && break
+      { [ -z "$state" ] || [ "$state" = Z ]; } && grep -q "child pid $hack " "$WORK/daemon.err" &&
+        break
       sleep 0.1
     done
-    { [ -z "$state" ] || [ "$state" = Z ]; } || fail "-deactivate did not end the hack"
+    { [ -z "$state" ] || [ "$state" = Z ]; } || fail "-next did not end the hack"
+    ended=$(grep "child pid $hack " "$WORK/daemon.err" || true)
+    [[ $ended == *"exited normally with SIGTERM"* ]] ||
+      fail "the daemon did not log a normal end of the hack: '$ended'"
+    as_daemon_user xscreensaver-command -deactivate >/dev/null ||
+      fail "xscreensaver-command -deactivate"
   fi
   grep -q '^quorvane' "$WORK/daemon.out" "$WORK/daemon.err" &&
     fail "the hack printed: $(grep -h '^quorvane' "$WORK/daemon.out" "$WORK/daemon.err")"
@@ -308,5 +353,14 @@ expect_status "the connection lost" 1
 { [ "$(wc -l <"$WORK/err")" = 1 ] && [ ! -s "$WORK/out" ]; } ||
   fail "the connection lost: want one line on stderr, got: $(cat "$WORK/out" "$WORK/err")"
 HELPER_PIDS=()
+
+log "an 8-bit screen: one line on standard error saying why, status 1"
+start_xvfb 640x480 8
+start_saver --root
+wait_program 5
+expect_status "an 8-bit screen" 1
+[ ! -s "$WORK/out" ] || fail "an 8-bit screen: written to standard output: $(cat "$WORK/out")"
+{ [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q "8 bits per pixel" "$WORK/err"; } ||
+  fail "an 8-bit screen: standard error is '$(cat "$WORK/err")'"
 
 finish

@@ -8,6 +8,8 @@
  *   uncover      that window away again
  *   unmap, map   the window unmapped, mapped again
  *   destroy      the window destroyed
+ *   inputonly    an InputOnly window made beside it: "ok ID" gives its id
+ *   pixmap       a pixmap made: "ok ID" gives its id
  * It ends at the end of its input. Usage: saver_window W H; DISPLAY says which server. */
 #include <X11/Xlib.h>
 #include <stdio.h>
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
   XMapWindow(d, win);
   wait_for(d, win, MapNotify);
   Window cover = 0;
+  XID made = 0;
   printf("0x%lx\n", win);
   fflush(stdout);
 
@@ -69,9 +72,19 @@ int main(int argc, char** argv) {
       XMapWindow(d, win);
     } else if (strncmp(line, "destroy", 7) == 0) {
       XDestroyWindow(d, win);
+    } else if (strncmp(line, "inputonly", 9) == 0) {
+      made = XCreateWindow(d, root, 0, 0, w, h, 0, 0, InputOnly, CopyFromParent, 0, NULL);
+      XMapWindow(d, made);
+    } else if (strncmp(line, "pixmap", 6) == 0) {
+      made = XCreatePixmap(d, root, w, h, (unsigned)DefaultDepth(d, screen));
     }
     XSync(d, False);
-    printf("ok\n");
+    if (made != 0) {
+      printf("ok 0x%lx\n", made);
+      made = 0;
+    } else {
+      printf("ok\n");
+    }
     fflush(stdout);
   }
   XCloseDisplay(d);

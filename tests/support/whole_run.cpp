@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/key_log.h"
+#include "platform/core/pacer.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
 
@@ -12,6 +13,7 @@ RunEnd run_whole(std::unique_ptr<headless::Headless> backend, const RunSettings&
   platform_reset();
   headless::Headless& h = *backend;
   install_backend(std::move(backend));
+  pacer::set_speed(settings.speed);
   h.clock_base = settings.seed;
   h.quit_at_ns = settings.quit_at_ns;
   given_keys::give(settings.keys, settings.at);

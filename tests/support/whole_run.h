@@ -1,7 +1,8 @@
 // A whole run of the program (start-up, help, the walk) on a backend of the test's choosing, as
 // the command line starts it: the display question answered, the clock seeded, keys given at
-// start and at moments, and a quit request from outside at an emulated moment. What it leaves:
-// the last picture presented and the emulated moment it ended.
+// start and at moments, a quit request from outside at an emulated moment, and the speed
+// against real time. What it leaves: the last picture presented and the emulated moment it
+// ended.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct RunSettings {
   given_keys::TimedKeys at;
   int64_t quit_at_ns = -1;  // none
   bool log_keys = false;    // the key log kept from the start (key_log.h)
+  double speed = 1;         // emulated seconds in a real second (pacer::set_speed)
 };
 
 struct RunEnd {

@@ -3,9 +3,6 @@
 
 #include "platform/console.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -21,6 +18,7 @@
 #include "platform/core/services.h"
 #include "platform/core/speaker.h"
 #include "platform/core/stats.h"
+#include "platform/core/terminal.h"
 #include "platform/raster/raster.h"
 
 namespace qv {
@@ -46,15 +44,18 @@ std::FILE* text_in() {
 std::FILE* text_out() {
   return g_out ? g_out : stdout;
 }
-bool out_is_terminal() {
-  // A stream of the program's own (the page's text screen) has no descriptor and is no terminal.
-  const int fd = fileno(text_out());
-  return fd >= 0 && isatty(fd) != 0;
+// The escapes that clear the screen and colour the text go only where they are shown as such: a
+// stream of the program's own (the page's text screen) has no descriptor and is no terminal.
+bool out_shows_escapes() {
+  return terminal::shows_escapes(text_out());
 }
 
 // Keeps the cause of the first failed write; a stream's error flag alone does not keep it.
+// Windows' C library reports a write to an unbuffered stream that failed as done, with errno set
+// and only the stream's error flag to tell: that flag counts as a failure too.
 void note_write(bool ok) {
-  if (!ok && g_write_errno == 0) g_write_errno = errno != 0 ? errno : EIO;
+  if (ok && std::ferror(text_out()) == 0) return;
+  if (g_write_errno == 0) g_write_errno = errno != 0 ? errno : EIO;
 }
 
 // Before text goes out: after the terminal's echo of an interrupt key ("^C", shown when the
@@ -63,10 +64,7 @@ void note_write(bool ok) {
 void begin_text() {
   if (!g_after_interrupt) return;
   g_after_interrupt = false;
-  termios t{};
-  const int fd = fileno(text_out());
-  if (fd < 0 || tcgetattr(fd, &t) != 0) return;
-  if ((t.c_lflag & ECHO) != 0 && (t.c_lflag & ECHOCTL) != 0) {
+  if (terminal::echoes_interrupt_key(text_out())) {
     note_write(std::fputc('\n', text_out()) != EOF);
   }
 }
@@ -120,7 +118,7 @@ void fail_allocation(int n) {
 void clrscr() {
   g_after_interrupt = false;
   g_recent.clear();
-  if (out_is_terminal()) note_write(std::fputs("\x1b[H\x1b[2J", text_out()) != EOF);
+  if (out_shows_escapes()) note_write(std::fputs("\x1b[H\x1b[2J", text_out()) != EOF);
 }
 
 int printf(const char* fmt, ...) {
@@ -190,14 +188,14 @@ void window(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {
 }
 
 void textcolor(int newcolor) {
-  if (!out_is_terminal()) return;
+  if (!out_shows_escapes()) return;
   begin_text();
   const int c = newcolor & 15;
   note_write(std::fprintf(text_out(), "\x1b[%dm", (c & 8 ? 90 : 30) + ansi_colour(c & 7)) >= 0);
 }
 
 void textbackground(int newcolor) {
-  if (!out_is_terminal()) return;
+  if (!out_shows_escapes()) return;
   begin_text();
   note_write(std::fprintf(text_out(), "\x1b[%dm", 40 + ansi_colour(newcolor & 7)) >= 0);
 }

@@ -6,6 +6,7 @@ namespace qv::emu {
 
 int64_t now_ns = 0;
 int64_t next_refresh = kRefresh;
+int64_t refresh_ns = kRefresh;
 int64_t waited_ns = 0;
 
 namespace {
@@ -15,7 +16,7 @@ RefreshHandler g_handler = nullptr;
 }  // namespace
 
 void refresh_reached() {
-  next_refresh = (now_ns / kRefresh + 1) * kRefresh;
+  next_refresh = (now_ns / refresh_ns + 1) * refresh_ns;
   if (g_handler != nullptr) g_handler();
 }
 
@@ -26,6 +27,7 @@ void set_refresh_handler(RefreshHandler handler) {
 void reset() {
   now_ns = 0;
   next_refresh = kRefresh;
+  refresh_ns = kRefresh;
   waited_ns = 0;
 }
 

@@ -34,6 +34,9 @@ constexpr int64_t kCallText = 40'000;             // outtextxy, before its strok
 
 extern int64_t now_ns;        // emulated time since the platform started
 extern int64_t next_refresh;  // emulated time of the next display refresh
+// How much emulated time one display refresh spans: kRefresh at the program's own pace, more
+// where the pacer runs the program faster than real time (pacer::set_speed).
+extern int64_t refresh_ns;
 // The part of the emulated time since the last refresh that went to waiting for a key
 // (keyboard polls and getch): when it is all of it, the program is only waiting.
 extern int64_t waited_ns;

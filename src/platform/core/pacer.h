@@ -25,7 +25,11 @@ struct Entering {
 Entering entering();
 // The picture is opening: keys that go in before the next refresh go in at the opening.
 void picture_opening();
-// Forgets the real moment it was paced against (platform_reset).
+// Forgets the real moment it was paced against, and runs at the program's own pace again
+// (platform_reset).
 void reset();
+// How many emulated seconds pass in a real second: 1 is the program's own pace; 2 draws the
+// same pictures twice as fast. For the screensaver's speed setting.
+void set_speed(double speed);
 
 }  // namespace qv::pacer

@@ -6,12 +6,12 @@
 
 namespace qv {
 
-std::string shown(std::string_view text) {
+std::string shown(std::string_view text, std::size_t limit) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const bool plain = byte >= 0x20 && byte < 0x7f && byte != '\\';
-    if (out.size() + (plain ? 1 : 4) > kShownLimit) return out + "...";
+    if (out.size() + (plain ? 1 : 4) > limit) return out + "...";
     if (plain) {
       out.push_back(static_cast<char>(byte));
     } else {

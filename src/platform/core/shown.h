@@ -16,7 +16,7 @@ namespace qv {
 constexpr std::size_t kShownLimit = 200;
 
 // `text` with each byte outside printable ASCII, and the backslash itself, written as \xNN,
-// cut after kShownLimit characters (never inside an \xNN) with "..." when more of it is left.
-std::string shown(std::string_view text);
+// cut after `limit` characters (never inside an \xNN) with "..." when more of it is left.
+std::string shown(std::string_view text, std::size_t limit = kShownLimit);
 
 }  // namespace qv

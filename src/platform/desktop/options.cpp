@@ -19,6 +19,9 @@ struct Row {
   char letter;       // the short form's letter, 0 for none
   bool takes_value;
   Check check;  // for an option without a value: called with an empty value
+  // Whether a settings file may give it: not what only makes sense for one run (an answer and
+  // exit, another file, a screensaver's window, one run's keys at moments or its recording).
+  bool in_file = true;
 };
 
 // A whole number of decimal digits, no sign, within [low, high].
@@ -162,6 +165,59 @@ bool check_auto(std::string_view, Options* out, std::string*) {
   return true;
 }
 
+// A decimal number such as 2, 0.5 or 1.25 (no sign, no exponent) within [low, high].
+bool decimal_number(std::string_view text, double low, double high, double* out) {
+  if (text.empty() || text[0] == '+' || text[0] == '-') return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, *out, std::chars_format::fixed);
+  return error == std::errc{} && stop == end && *out >= low && *out <= high;
+}
+
+bool check_speed(std::string_view value, Options* out, std::string* want) {
+  double speed = 0;
+  if (!decimal_number(value, kSlowest, kFastest, &speed)) {
+    *want = "a number from 0.1 to 10 (1 is the program's own pace)";
+    return false;
+  }
+  out->speed = speed;
+  out->saver_only = "--speed";
+  return true;
+}
+
+bool check_fps(std::string_view, Options* out, std::string*) {
+  out->show_fps = true;
+  out->saver_only = "--fps";
+  return true;
+}
+
+bool check_config(std::string_view value, Options* out, std::string* want) {
+  if (value.empty()) {
+    *want = "a file, or none";
+    return false;
+  }
+  out->no_config = value == "none";
+  out->config = out->no_config ? "" : std::string(value);
+  return true;
+}
+
+bool check_default_mode(std::string_view value, Options* out, std::string* want) {
+  Options mode;
+  if (!check_mode(value, &mode, want)) return false;
+  out->default_mode = mode.mode;
+  out->window_only = "--default-mode";
+  return true;
+}
+
+bool check_pictures_folder(std::string_view value, Options* out, std::string* want) {
+  if (value.empty()) {
+    *want = "a folder";
+    return false;
+  }
+  out->pictures_folder = value;
+  out->window_only = "--pictures-folder";
+  return true;
+}
+
 bool check_record(std::string_view value, Options* out, std::string* want) {
   if (value.empty()) {
     *want = "a file name";
@@ -207,25 +263,30 @@ bool check_record_scale(std::string_view value, Options* out, std::string* want)
 // The options, one row each; --help lists them in main.cpp's usage text. A new option is a row
 // here, a field in Options and a line in the usage text.
 constexpr Row kRows[] = {
-    {"help", 'h', false, check_help},
-    {"version", 0, false, check_version},
+    {"help", 'h', false, check_help, false},
+    {"version", 0, false, check_version, false},
     {"mode", 'm', true, check_mode},
     {"fullscreen", 'f', false, check_fullscreen},
     {"window", 'w', true, check_window},
     {"seed", 's', true, check_seed},
     {"keys", 'k', true, check_keys},
-    {"at", 0, true, check_at},
+    {"at", 0, true, check_at, false},
+    {"config", 0, true, check_config, false},
+    {"default-mode", 0, true, check_default_mode, false},
+    {"pictures-folder", 0, true, check_pictures_folder},
     {"reduce-flashing", 0, false, check_reduce_flashing},
     // Screensaver mode.
-    {"root", 0, false, check_root},
-    {"window-id", 0, true, check_window_id},
+    {"root", 0, false, check_root, false},
+    {"window-id", 0, true, check_window_id, false},
     {"clear-every", 0, true, check_clear_every},
     {"draw-mode", 0, true, check_draw_mode},
     {"auto", 0, false, check_auto},
-    // Recording.
-    {"record", 0, true, check_record},
-    {"duration", 0, true, check_duration},
-    {"record-scale", 0, true, check_record_scale},
+    {"speed", 0, true, check_speed},
+    {"fps", 0, false, check_fps},
+    // Recording: one run's output.
+    {"record", 0, true, check_record, false},
+    {"duration", 0, true, check_duration, false},
+    {"record-scale", 0, true, check_record_scale, false},
 };
 
 // The screensaver's daemons write these two with one dash, as their older hacks read them.
@@ -279,7 +340,16 @@ bool key_gives(unsigned char ch) {
 }
 
 ParseResult parse_options(int argc, const char* const* argv, Options* out) {
-  *out = Options{};
+  return parse_options_over(argc, argv, Options{}, out);
+}
+
+ParseResult parse_options_over(int argc, const char* const* argv, const Options& base,
+                               Options* out) {
+  *out = base;
+  // Only what the command line gives can go against the mode it asks for.
+  out->saver_only.clear();
+  out->window_only.clear();
+  out->record_only.clear();
   int given = 0;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
@@ -360,6 +430,40 @@ ParseResult parse_options(int argc, const char* const* argv, Options* out) {
                    "for screensaver mode");
   }
   return {};
+}
+
+bool apply_setting(std::string_view name, std::string_view value, Options* out, std::string* why) {
+  const Row* row = find_long(name);
+  if (row == nullptr) {
+    *why = "unknown setting '" + shown(name) + "'";
+    return false;
+  }
+  if (!row->in_file) {
+    *why = "'" + shown(name) + "' is for the command line, not for a settings file";
+    return false;
+  }
+  Options set = *out;
+  if (!row->takes_value) {
+    static constexpr Name kWords[] = {{"true", 1},  {"yes", 1}, {"on", 1},  {"1", 1},
+                                      {"false", 0}, {"no", 0},  {"off", 0}, {"0", 0}};
+    int on = 0;
+    if (!named(value, kWords, &on)) {
+      *why = "invalid value '" + shown(value) + "' for " + std::string(name) + ": true or false";
+      return false;
+    }
+    if (on == 0) return true;
+  }
+  std::string want;
+  if (!row->check(row->takes_value ? value : std::string_view(), &set, &want)) {
+    *why = "invalid value '" + shown(value) + "' for " + std::string(name) + ": " + want;
+    return false;
+  }
+  // A setting for one mode is no fault where the program runs in the other: it just does not
+  // count there.
+  set.saver_only = out->saver_only;
+  set.window_only = out->window_only;
+  *out = set;
+  return true;
 }
 
 }  // namespace qv::desktop

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/given_keys.h"
@@ -45,6 +46,20 @@ struct Options {
   long clear_every = 60;
   int draw_mode = 0;
   bool automatic = false;
+  // How fast the walk runs against real time, 1 being the program's own pace (kSlowest to
+  // kFastest), and whether the frame rate is shown in a corner.
+  double speed = 1.0;
+  bool show_fps = false;
+  // The settings file to read instead of the usual one (settings_file.h); none at all with
+  // --config none.
+  std::string config;
+  bool no_config = false;
+  // The display mode where neither --mode nor the settings file gives one (0: the question is
+  // asked), as the desktop's menu entry starts the program.
+  int default_mode = 0;
+  // The folder PrtSc saves pictures in; empty: the XDG pictures folder (screenshot.h).
+  std::string pictures_folder;
+
   // Recording (--record FILE): the run written into FILE, without a window, for `duration`
   // seconds of emulated time, each pixel a block of record_scale x record_scale.
   std::string record;
@@ -68,6 +83,20 @@ struct ParseResult {
 
 ParseResult parse_options(int argc, const char* const* argv, Options* out);
 
+// The same, over options that a settings file has already set: what the command line gives
+// overrides them.
+ParseResult parse_options_over(int argc, const char* const* argv, const Options& base,
+                               Options* out);
+
+// One line of a settings file, `name = value`: the option of that long name, read as
+// --name=value would be; for an option without a value, true, yes, on or 1 gives it and false,
+// no, off or 0 leaves it out. An option for screensaver mode alone, or for the window alone, is
+// taken either way and counts only where it applies. False, with the reason, for a name that is
+// no option, an option that makes no sense in a file (--help, --version, --config, --root,
+// --window-id, --default-mode, --at, --record, --duration, --record-scale), or a bad value;
+// `out` is then as it was.
+bool apply_setting(std::string_view name, std::string_view value, Options* out, std::string* why);
+
 // The longest --duration, in seconds: a day.
 constexpr double kLongestRecording = 86'400;
 
@@ -79,6 +108,9 @@ constexpr int kMaxWindowSide = 8192;
 // Any other value reduces flashing too, for whoever set it may need that, and *warning gets the
 // line that says so.
 bool reduce_flashing_from_env(const char* value, std::string* warning);
+// The range of --speed.
+constexpr double kSlowest = 0.1;
+constexpr double kFastest = 10.0;
 
 // An argument as the terminal may safely show it: escaped, and cut when long (shown.h).
 using qv::shown;

@@ -1,8 +1,6 @@
 #include "platform/desktop/screenshot.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <numeric>
 #include <vector>
+
+#include "platform/desktop/files.h"
 
 namespace qv::desktop {
 namespace {
@@ -23,6 +23,20 @@ void on_png_error(png_structp png, png_const_charp message) {
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
+
+// The encoder's output written by us, so that a failed write is told by its cause (a full disk:
+// "No space left on device").
+void write_data(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, out) != length) {
+    png_error(png, std::strerror(errno != 0 ? errno : EIO));
+  }
+}
+
+void flush_data(png_structp png) {
+  auto* out = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fflush(out) != 0) png_error(png, std::strerror(errno != 0 ? errno : EIO));
+}
 
 // The part that libpng may jump out of: only plain data lives here, so that nothing with a
 // destructor is skipped by the jump.
@@ -54,8 +68,7 @@ bool write_rows(png_structp png, png_infop info, const Frame& frame, png_bytepp 
 
 // The local date and time as YYYYMMDD-HHMMSS.
 std::string stamp(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
+  const std::tm local = local_time(when);
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
   return text;
@@ -78,7 +91,7 @@ bool write_png(const Frame& frame, std::FILE* out, std::string* why) {
     rows[static_cast<std::size_t>(y)] =
         const_cast<png_bytep>(frame.pixels + static_cast<std::size_t>(y) * frame.width);
   }
-  png_init_io(png, out);
+  png_set_write_fn(png, out, write_data, flush_data);
   const bool ok = write_rows(png, info, frame, rows.data());
   png_destroy_write_struct(&png, &info);
   return ok;
@@ -106,22 +119,15 @@ Frame at_four_by_three(const Frame& frame, std::vector<uint8_t>* pixels) {
 
 bool save_picture(const Frame& frame, const std::string& folder, std::time_t when,
                   std::string* path, std::string* why) {
-  const std::string base = folder + (folder.ends_with('/') ? "" : "/") + "quorvane-" + stamp(when);
-  int fd = -1;
-  for (int n = 1; fd < 0 && n <= 1000; ++n) {
+  const std::string base = in_folder(folder, "quorvane-" + stamp(when));
+  std::FILE* out = nullptr;
+  for (int n = 1; out == nullptr && n <= 1000; ++n) {
     *path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
-    fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+    out = create_new_file(*path);
+    if (out == nullptr && errno != EEXIST) break;
   }
-  if (fd < 0) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  std::FILE* out = fdopen(fd, "wb");
   if (out == nullptr) {
     *why = std::strerror(errno);
-    close(fd);
-    unlink(path->c_str());
     return false;
   }
   bool ok = write_png(frame, out, why);
@@ -134,7 +140,7 @@ bool save_picture(const Frame& frame, const std::string& folder, std::time_t whe
     ok = false;
   }
   // A picture half written is no picture: nothing is left behind.
-  if (!ok) unlink(path->c_str());
+  if (!ok) remove_file(*path);
   return ok;
 }
 

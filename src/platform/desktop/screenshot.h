@@ -18,6 +18,9 @@ namespace qv::desktop {
 // Writes the frame as a 4-bit palette PNG; on failure says why.
 bool write_png(const Frame& frame, std::FILE* out, std::string* why);
 
+// How long the folders' lookup waits for `xdg-user-dir` at most, in seconds.
+constexpr double kFolderLookupSeconds = 5.0;
+
 // The frame at its 4:3 shape in square pixels, for the viewers that ignore pHYs: 640x350 becomes
 // 640x480, each row shown once or twice (the nearest one to each new row), so that the 16
 // colours stay exact. A frame of square pixels already (640x480) is given back as it is.
@@ -25,10 +28,14 @@ bool write_png(const Frame& frame, std::FILE* out, std::string* why);
 Frame at_four_by_three(const Frame& frame, std::vector<uint8_t>* pixels);
 
 // Where pictures go: $XDG_PICTURES_DIR, else the folder `xdg-user-dir PICTURES` names, else
-// the home folder.
-std::string pictures_folder();
-// Where the window's recordings go: $XDG_VIDEOS_DIR, else `xdg-user-dir VIDEOS`, else home.
-std::string videos_folder();
+// the home folder. Only an absolute path counts, as the XDG rules say: a relative one is as
+// none. xdg-user-dir that has not answered within `lookup_seconds` is stopped and counts as
+// none. On Windows the user's Pictures folder, else the profile folder (`lookup_seconds` has
+// nothing to wait for there).
+std::string pictures_folder(double lookup_seconds = kFolderLookupSeconds);
+// Where the window's recordings go: $XDG_VIDEOS_DIR, else `xdg-user-dir VIDEOS`, else home,
+// by the same rules; on Windows the user's Videos folder, else the profile folder.
+std::string videos_folder(double lookup_seconds = kFolderLookupSeconds);
 
 // Saves the frame in `folder` as quorvane-YYYYMMDD-HHMMSS.png of the local time `when` (with
 // -2, -3, ... before .png when that name is taken: nothing is overwritten). Gives the file's

@@ -25,6 +25,7 @@
 #include "platform/core/emulated_time.h"
 #include "platform/desktop/signals.h"
 #include "platform/picture/scaler.h"
+#include "platform/saver/frame_rate.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/shared_image.h"
 
@@ -51,6 +52,13 @@ extern "C" int on_x_error(Display* /*display*/, XErrorEvent* e) {
     g_window_gone = 1;
   }
   return 0;
+}
+
+// The processor time the process has used, in seconds.
+double processor_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 double monotonic_seconds() {
@@ -92,7 +100,7 @@ struct Channel {
 class ForeignWindowBackend : public Backend {
  public:
   ForeignWindowBackend(unsigned long window, const desktop::Options& options)
-      : named_(window), seeded_(options.seeded), seed_(options.seed) {}
+      : named_(window), seeded_(options.seeded), seed_(options.seed), show_fps_(options.show_fps) {}
 
   ~ForeignWindowBackend() override {
     close();
@@ -138,6 +146,7 @@ class ForeignWindowBackend : public Backend {
     quit_pending_ = false;
     if (display_ == nullptr || window_ == 0) return;
     drop_image();
+    drop_label();
     packed_.drop();
     if (gc_ != nullptr) XFreeGC(display_, gc_);
     gc_ = nullptr;
@@ -154,7 +163,10 @@ class ForeignWindowBackend : public Backend {
       // Where nothing of the window can be seen, the frame only goes into the picture.
       const bool shown = visible() && g_window_gone == 0;
       packed_.present(picture_, frame, shown, whole_pending_);
-      if (shown) whole_pending_ = false;
+      if (shown) {
+        whole_pending_ = false;
+        picture_shown();
+      }
       return;
     }
     picture_.present(frame, &sent_);
@@ -165,6 +177,7 @@ class ForeignWindowBackend : public Backend {
       for (const FrameRect& r : sent_) send(r);
       finish_sending();
     }
+    picture_shown();
   }
 
   // Takes in the window's events (never a keystroke). While nothing of the window can be seen,
@@ -181,6 +194,10 @@ class ForeignWindowBackend : public Backend {
       handle_events();
     }
     if (whole_pending_ && !quit_pending_) send_whole();
+    if (show_fps_ && frame_rate_.tick(monotonic_seconds(), processor_seconds())) {
+      make_label();
+      put_label();
+    }
     XFlush(display_);
   }
 
@@ -225,15 +242,27 @@ class ForeignWindowBackend : public Backend {
     const Window window = named_ != 0 ? named_ : DefaultRootWindow(display_);
     g_window = window;
     g_window_gone = 0;
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", window);
     XWindowAttributes a{};
     if (XGetWindowAttributes(display_, window, &a) == 0) {
-      char id[32];
-      std::snprintf(id, sizeof id, "0x%lx", window);
-      *why = std::string("there is no window ") + id + " on the display";
+      // A pixmap is a drawable too, but no window: nothing of it is ever seen.
+      Window root = 0;
+      int x = 0, y = 0;
+      unsigned w = 0, h = 0, border = 0, depth = 0;
+      const bool pixmap =
+          XGetGeometry(display_, window, &root, &x, &y, &w, &h, &border, &depth) != 0;
+      *why = pixmap ? std::string(id) + " is a pixmap, not a window"
+                    : std::string("there is no window ") + id + " on the display";
       g_window = 0;
       return false;
     }
-    if (a.c_class == InputOnly || a.visual == nullptr || a.depth < 15 ||
+    if (a.c_class == InputOnly) {
+      *why = std::string("the window ") + id + " is an InputOnly window, which cannot be drawn in";
+      g_window = 0;
+      return false;
+    }
+    if (a.visual == nullptr || a.depth < 15 ||
         (a.visual->c_class != TrueColor && a.visual->c_class != DirectColor)) {
       *why = "the window has " + std::to_string(a.depth) +
              " bits per pixel without true colours; sixteen colours of 64 need true colours";
@@ -318,6 +347,7 @@ class ForeignWindowBackend : public Backend {
   void resize_output(int w, int h) {
     width_ = w;
     height_ = h;
+    if (label_ != nullptr) make_label();
     const int ow = std::clamp(w, 1, kMaxSide);
     const int oh = std::clamp(h, 1, kMaxSide);
     drop_image();
@@ -325,6 +355,7 @@ class ForeignWindowBackend : public Backend {
     // their own size in shared memory (x11::SharedImage); else through one of the window's
     // size.
     if (shm_usable_ && packed_.make(display_, window_, ow, oh)) {
+      packed_.use_completion_events();
       picture_.set_packed_output(ow, oh);
       whole_pending_ = true;
       return;
@@ -405,11 +436,60 @@ class ForeignWindowBackend : public Backend {
     whole_pending_ = false;
     if (packed_.ready()) {
       if (g_window_gone == 0) packed_.send_whole(picture_);
-      return;
+    } else if (image_ != nullptr) {
+      send(FrameRect{0, 0, image_->width, image_->height});
+      finish_sending();
     }
-    if (image_ == nullptr) return;
-    send(FrameRect{0, 0, image_->width, image_->height});
-    finish_sending();
+    put_label();
+  }
+
+  // A present reached the window: counted for the frame rate, whose label goes back over it.
+  void picture_shown() {
+    if (!show_fps_) return;
+    frame_rate_.shown();
+    put_label();
+  }
+
+  // The label of the frame rate in the server's pixel format, at a size for the window's:
+  // larger on a larger window, as a text of the window's own size would be.
+  void make_label() {
+    drop_label();
+    const int side = std::min(std::clamp(width_, 1, kMaxSide), std::clamp(height_, 1, kMaxSide));
+    const saver::Label label = saver::draw_label(frame_rate_.lines(), std::max(1, side / 480));
+    if (label.width == 0) return;
+    label_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                          static_cast<unsigned>(label.width), static_cast<unsigned>(label.height),
+                          32, 0);
+    if (label_ == nullptr) return;
+    label_data_.assign(static_cast<std::size_t>(label_->bytes_per_line) * label.height, 0);
+    label_->data = label_data_.data();
+    const Channel red(label_->red_mask);
+    const Channel green(label_->green_mask);
+    const Channel blue(label_->blue_mask);
+    for (int y = 0; y < label.height; ++y) {
+      for (int x = 0; x < label.width; ++x) {
+        const uint32_t p = label.pixels[static_cast<std::size_t>(y) * label.width + x];
+        XPutPixel(
+            label_, x, y,
+            red.place((p >> 16) & 0xFF) | green.place((p >> 8) & 0xFF) | blue.place(p & 0xFF));
+      }
+    }
+  }
+
+  void drop_label() {
+    if (label_ == nullptr) return;
+    label_->data = nullptr;  // ours, not Xlib's to free
+    XDestroyImage(label_);
+    label_ = nullptr;
+  }
+
+  // The label in the window's bottom left corner, over whatever was sent there.
+  void put_label() {
+    if (label_ == nullptr || g_window_gone != 0 || !visible()) return;
+    const int bottom = std::clamp(height_, 1, kMaxSide);
+    if (label_->height > bottom) return;
+    XPutImage(display_, window_, gc_, label_, 0, 0, 0, bottom - label_->height,
+              static_cast<unsigned>(label_->width), static_cast<unsigned>(label_->height));
   }
 
   // The server is done with what was sent before our scaler writes into the shared memory
@@ -449,6 +529,10 @@ class ForeignWindowBackend : public Backend {
   const unsigned long named_;  // the window asked for; 0 for the root window
   const bool seeded_;
   const uint32_t seed_;
+  const bool show_fps_;
+  saver::FrameRate frame_rate_;
+  XImage* label_ = nullptr;  // the frame rate's label in the server's format; none yet
+  std::vector<char> label_data_;
   Display* display_ = nullptr;
   std::string no_display_;
   Window window_ = 0;

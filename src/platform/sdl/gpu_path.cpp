@@ -15,7 +15,7 @@
 #include "platform/picture/frame_argb.h"
 #include "platform/picture/scaler.h"
 #include "platform/sdl/present_path.h"
-#include "platform/sdl/x_window.h"
+#include "platform/sdl/window_system.h"
 
 namespace qv::sdl {
 namespace {

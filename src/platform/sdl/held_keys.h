@@ -29,7 +29,7 @@ class HeldKeys {
   }
 
  private:
-  std::bitset<256> held_;  // by X key code
+  std::bitset<256> held_;  // by X key code; on Windows, by virtual key: the keys pressed here
   bool focus_arrived_ = false;
   bool last_press_held_ = false;
 };

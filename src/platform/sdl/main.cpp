@@ -4,15 +4,14 @@
 // --version answer and exit 0; a bad option or value is a usage error (status 2), reported
 // before any window or terminal change.
 
+// SDL's own main for Windows is not used: the program's main is the process's.
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/flashing.h"
 #include "platform/console.h"
@@ -20,31 +19,18 @@
 #include "platform/core/given_keys.h"
 #include "platform/core/services.h"
 #include "platform/desktop/options.h"
+#include "platform/desktop/settings_file.h"
+#include "platform/desktop/standard_streams.h"
 #include "platform/record/record_entry.h"
-#include "platform/saver/saver_entry.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/x11/message_box.h"
 #include "quorvane_version.h"
 #include "shell/shell.h"
+#ifndef _WIN32
+#include "platform/saver/saver_entry.h"
+#include "platform/x11/message_box.h"
+#endif
 
 namespace {
-
-// A standard descriptor that was closed when the program started would be taken by the next
-// file the program or a library opens (the X connection, the audio output), and the text
-// meant for the terminal, or a library's complaint, would be written into that. /dev/null
-// holds the place instead, opened for reading only: a write to a closed standard output still
-// fails (EBADF), so the text that could not be shown is reported as the man page promises,
-// rather than vanishing as if it had been written.
-void fill_closed_standard_descriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int null_fd = open("/dev/null", O_RDONLY);
-    if (null_fd >= 0 && null_fd != fd) {
-      dup2(null_fd, fd);
-      close(null_fd);
-    }
-  }
-}
 
 // --help's and --version's answer: 0 when all of it reached standard output, else 1 with the
 // cause on standard error.
@@ -62,8 +48,13 @@ constexpr const char* kUsage =
     "\n"
     "With no options it first asks on this terminal which display to use (1, 2\n"
     "or 3; any other answer detects it), then opens a window. The help window\n"
+#ifdef _WIN32
+    "lists the keys (press ? to show it again); README.txt beside the program\n"
+    "lists them all. Esc ends the program.\n"
+#else
     "lists the keys (press ? to show it again); the manual page quorvane(6) lists\n"
     "them all. Esc ends the program.\n"
+#endif
     "\n"
     "Options:\n"
     "  -m, --mode MODE     answer the display question: ega, vga350 or vga480\n"
@@ -78,6 +69,13 @@ constexpr const char* kUsage =
     "                      time, e.g. --at 12.5:q); give it as often as you like.\n"
     "                      S#CODE types an extended key (an arrow, a function\n"
     "                      key) by its scan code, as the page's links write them\n"
+    "      --pictures-folder DIR\n"
+    "                      where PrtSc saves pictures (default: the XDG pictures\n"
+    "                      folder, else the home folder)\n"
+    "      --default-mode MODE\n"
+    "                      the display mode where neither --mode nor the settings\n"
+    "                      file gives one: nothing is asked (the desktop's menu)\n"
+    "      --config FILE   read the settings from FILE instead (none: from no file)\n"
     "      --reduce-flashing\n"
     "                      flashing reduced: the palette effects, the page flicker\n"
     "                      and automatic mode slow down so that nothing flashes\n"
@@ -86,8 +84,15 @@ constexpr const char* kUsage =
     "  -h, --help          show this help and exit\n"
     "      --version       show the version and exit\n"
     "\n"
-    "Screensaver mode: nothing is asked or printed, no key is read, and a\n"
-    "termination signal ends it.\n"
+#ifdef _WIN32
+    "The screensaver is quorvane.scr beside this program: right-click it and\n"
+    "choose Install.\n"
+    "\n"
+    "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
+    "as a PNG in the Pictures folder.\n"
+#else
+    "Screensaver mode: nothing is asked, no key is read, an error is one line on\n"
+    "standard error, and a termination signal ends it.\n"
     "      --root          draw into the screensaver daemon's window\n"
     "                      (XSCREENSAVER_WINDOW), else into the whole screen\n"
     "      --window-id ID  draw into the X window ID (hex 0x... or decimal)\n"
@@ -95,6 +100,9 @@ constexpr const char* kUsage =
     "      --draw-mode M   changing (the default), lines, circles, arcs, discs or\n"
     "                      ellipses (or 1 to 5)\n"
     "      --auto          automatic mode, with its flashing palette\n"
+    "      --speed X       how fast the walk runs, 0.1 to 10 (default 1: its own\n"
+    "                      pace)\n"
+    "      --fps           show the frame rate in the bottom left corner\n"
     "  --mode, --seed, --keys, --at and --reduce-flashing work there too.\n"
     "\n"
     "Recording: the run written into a file as fast as the machine goes, with no\n"
@@ -110,6 +118,13 @@ constexpr const char* kUsage =
     "  --mode (default vga480), --seed, --keys, --at and --reduce-flashing work\n"
     "  there too.\n"
     "\n"
+    "Settings: $XDG_CONFIG_HOME/quorvane/quorvane.conf, else\n"
+    "~/.config/quorvane/quorvane.conf, gives the defaults: one KEY = VALUE a line,\n"
+    "the keys the long options' names (mode = ega, fullscreen = true); the command\n"
+    "line overrides it. help, version, config, default-mode, root, window-id, at,\n"
+    "record, duration and record-scale are for the command line only; recordings\n"
+    "read the file too.\n"
+    "\n"
     "In the window: F11 or Alt+Enter toggles full screen; PrtSc saves the picture\n"
     "as a PNG in the pictures folder: XDG_PICTURES_DIR, else the folder that\n"
     "xdg-user-dir PICTURES names, else the home folder.\n"
@@ -118,6 +133,7 @@ constexpr const char* kUsage =
     "Ctrl+Shift+R starts and stops recording the run as an .mp4 in the videos\n"
     "folder: XDG_VIDEOS_DIR, else the folder that xdg-user-dir VIDEOS names, else\n"
     "the home folder.\n"
+#endif
     "\n"
     "Example: quorvane --mode 3 --seed 7 --keys \"1 \" always freezes on the same\n"
     "picture.\n"
@@ -126,59 +142,99 @@ constexpr const char* kUsage =
     "and may trigger seizures in people with photosensitive epilepsy, unless\n"
     "flashing is reduced.\n";
 
-// A program started from a desktop menu has no terminal: the message that ended it on an
-// error would go nowhere a user looks, so it is shown in a box as well. Only as a desktop
-// starts it: a display to show the box on, no terminal on standard error, and standard input
-// neither a terminal nor a file or pipe that a script feeds it (a desktop gives /dev/null or a
-// socket), so that a script's run is never held by a box that nobody closes.
-bool started_from_desktop() {
-  if (isatty(STDIN_FILENO) != 0 || isatty(STDERR_FILENO) != 0) return false;
-  struct stat in {};
-  if (fstat(STDIN_FILENO, &in) != 0 || !(S_ISCHR(in.st_mode) || S_ISSOCK(in.st_mode))) {
-    return false;
-  }
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x != nullptr && x[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
-}
-
 void show_error_where_no_terminal(const std::string& text) {
-  if (!started_from_desktop()) return;
+  if (!qv::desktop::started_from_desktop()) return;
   std::string message;
   for (const char c : text) {
     if (c != '\r') message += c;
   }
   while (!message.empty() && message.back() == '\n') message.pop_back();
   if (message.empty()) message = "Quorvane ended on an error.";
+#ifdef _WIN32
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", message.c_str(), nullptr);
+#else
   // SDL's box draws with the X server's core fonts; a server without them gets our own.
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quorvane", message.c_str(), nullptr) != 0) {
     qv::x11::show_message_box("Quorvane", message);
   }
+#endif
+}
+
+// The settings file's options with the command line's over them (settings_file.h); false, with
+// the message given, when the file that --config names cannot be read. The faults of a file
+// that can be read are told on standard error, and the run goes on without those lines.
+bool with_settings(int argc, char** argv, const qv::desktop::Options& given,
+                   qv::desktop::Options* options) {
+  namespace desktop = qv::desktop;
+  desktop::Options settings;
+  std::vector<std::string> messages;
+  if (!given.no_config) {
+    const std::string path =
+        !given.config.empty()
+            ? given.config
+            : desktop::settings_file_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    const desktop::SettingsFile read =
+        path.empty() ? desktop::SettingsFile::kMissing
+                     : desktop::load_settings_file(path, &settings, &messages);
+    if (!given.config.empty() && read != desktop::SettingsFile::kRead) {
+      if (read == desktop::SettingsFile::kMissing) {
+        messages.push_back("quorvane: cannot read the settings file " + qv::shown(path) +
+                           ": No such file or directory");
+      }
+      for (const std::string& m : messages) std::fprintf(stderr, "%s\n", m.c_str());
+      return false;
+    }
+  }
+  for (const std::string& m : messages) std::fprintf(stderr, "%s\n", m.c_str());
+  // The same command line again, now over the settings: it was read once already, so it holds.
+  const desktop::ParseResult parsed = desktop::parse_options_over(argc, argv, settings, options);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    return false;
+  }
+  if (options->mode == 0) options->mode = options->default_mode;
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  fill_closed_standard_descriptors();
-  qv::desktop::Options options;
-  const qv::desktop::ParseResult parsed = qv::desktop::parse_options(argc, argv, &options);
+  SDL_SetMainReady();
+  qv::desktop::fill_closed_standard_descriptors();
+  qv::desktop::Options given;
+  const qv::desktop::ParseResult parsed = qv::desktop::parse_options(argc, argv, &given);
   if (!parsed.ok) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return 2;
   }
-  if (options.help) return answer(kUsage);
-  if (options.version) {
+  if (given.help) return answer(kUsage);
+  if (given.version) {
     return answer((std::string(qv::kProgramName) + " " + qv::kVersion + "\n").c_str());
   }
+  qv::desktop::Options options;
+  if (!with_settings(argc, argv, given, &options)) return 2;
+  // Flashing reduced by the environment, the command line or the settings file.
   std::string warning;
   qv::reduce_flashing =
       qv::desktop::reduce_flashing_from_env(std::getenv("QUORVANE_REDUCE_FLASHING"), &warning) ||
       options.reduce_flashing;
   if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+  // The keys given at start may come from the settings file too.
   qv::given_keys::give(options.keys, options.at);
+#ifdef _WIN32
+  if (options.saver) {
+    std::fprintf(stderr,
+                 "quorvane: on Windows the screensaver is quorvane.scr, not an option "
+                 "(try 'quorvane --help')\n");
+    return 2;
+  }
+#else
   if (options.saver) return qv::saver::run_saver(options);
+#endif
   if (!options.record.empty()) return qv::record::run_record(options);
   qv::display_answer = static_cast<int16_t>(options.mode);
   qv::install_backend(qv::make_sdl_backend(options));
-  return qv::run_program(qv::main, show_error_where_no_terminal);
+  const int status = qv::run_program(qv::main, show_error_where_no_terminal);
+  qv::desktop::hold_own_console();
+  return status;
 }

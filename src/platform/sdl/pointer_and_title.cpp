@@ -3,13 +3,14 @@
 #include "platform/sdl/pointer_and_title.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "platform/core/shown.h"
 #include "platform/desktop/screenshot.h"
-#include "platform/sdl/x_window.h"
+#include "platform/sdl/window_system.h"
 
 namespace qv::sdl {
 namespace {
@@ -19,7 +20,26 @@ namespace {
 constexpr double kPointerRest = 2.0;
 constexpr double kTitleNotice = 4.0;
 
+// A failure is told on standard error too, where the folder's name is escaped alike.
+void report_failure(const desktop::PictureSaver::Result& result) {
+  if (result.saved) return;
+  if (result.folder.empty()) {
+    std::fprintf(stderr, "quorvane: cannot save the picture: %s\n", result.why.c_str());
+  } else {
+    std::fprintf(stderr, "quorvane: cannot save the picture in %s: %s\n",
+                 shown(result.folder).c_str(), result.why.c_str());
+  }
+}
+
 }  // namespace
+
+PointerAndTitle::PointerAndTitle(const char* title, const std::string& folder)
+    : title_(title), saver_([folder] {
+        if (folder.empty()) return desktop::pictures_folder();
+        const char* home = std::getenv("HOME");
+        if (folder.starts_with("~/") && home != nullptr) return home + folder.substr(1);
+        return folder;
+      }) {}
 
 void PointerAndTitle::start(SDL_Window* window, double now) {
   pointer_moved_ = now;
@@ -33,13 +53,18 @@ void PointerAndTitle::pointer_moved(SDL_Window* window, double now) {
 
 void PointerAndTitle::tend(SDL_Window* window, const Frame& last_shown, double now) {
   if (window == nullptr) return;
-  if (save_asked_) save_picture(window, last_shown, now);
-  // Each press its own file, however close together they came.
-  if (last_shown.pixels == nullptr) shaped_asked_ = 0;
-  for (; shaped_asked_ > 0; --shaped_asked_) {
-    std::vector<uint8_t> rows;
-    save_picture(window, desktop::at_four_by_three(last_shown, &rows), now);
+  // The picture last shown for each press since the last batch: the program notices nothing,
+  // no keystroke, and emulated time does not stop for it.
+  if (last_shown.pixels != nullptr) {
+    for (const Shape shape : asked_) {
+      std::vector<uint8_t> rows;
+      saver_.ask(
+          shape == Shape::kFourByThree ? desktop::at_four_by_three(last_shown, &rows) : last_shown,
+          std::time(nullptr));
+    }
   }
+  asked_.clear();
+  for (const desktop::PictureSaver::Result& r : saver_.take_results()) tell(window, r, now);
   show_pointer_as_it_should(window, now);
   if (notice_until_ > 0 && now >= notice_until_) {
     notice_until_ = 0;
@@ -73,26 +98,19 @@ void PointerAndTitle::show_pointer_as_it_should(SDL_Window* window, double now) 
   SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
-// PrtSc: the picture last shown, into the pictures folder. The program notices nothing: no
-// keystroke, and emulated time does not stop for it. A failure is told on standard error and
-// in the title; the run goes on.
-void PointerAndTitle::save_picture(SDL_Window* window, const Frame& last_shown, double now) {
-  save_asked_ = false;
-  if (last_shown.pixels == nullptr) return;
-  const std::string folder = desktop::pictures_folder();
-  std::string path;
-  std::string why;
-  std::string title;
-  if (desktop::save_picture(last_shown, folder, std::time(nullptr), &path, &why)) {
-    title = std::string(title_) + " - picture saved as " + path;
-  } else {
-    const std::string shown_folder = shown(folder);
-    std::fprintf(stderr, "quorvane: cannot save the picture in %s: %s\n", shown_folder.c_str(),
-                 why.c_str());
-    title = std::string(title_) + " - picture not saved in " + folder + ": " + why;
-  }
-  set_title(window, title.c_str());
+// What became of a picture: in the title for a few seconds, and a failure on standard error;
+// the run goes on.
+void PointerAndTitle::tell(SDL_Window* window, const desktop::PictureSaver::Result& result,
+                           double now) {
+  report_failure(result);
+  set_title(window, desktop::saved_notice(title_, result).c_str());
   notice_until_ = now + kTitleNotice;
+}
+
+void PointerAndTitle::finish_saving() {
+  asked_.clear();
+  saver_.finish();
+  for (const desktop::PictureSaver::Result& r : saver_.take_results()) report_failure(r);
 }
 
 }  // namespace qv::sdl

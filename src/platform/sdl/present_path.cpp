@@ -9,15 +9,19 @@
 
 #include "platform/core/stats.h"
 #include "platform/picture/scaler.h"
-#include "platform/sdl/x_window.h"
+#include "platform/sdl/window_system.h"
 
 namespace qv::sdl {
 namespace {
 
 // Whether the machine has a GPU that GL could draw with: a DRM device node, or the device of
-// NVIDIA's own driver. Elsewhere than on Linux nothing is known, so a GPU is assumed.
+// NVIDIA's own driver. On Windows the window's framebuffer is drawn by the system alone, with
+// or without a GPU driver, while a renderer needs a working one: the software path is taken
+// unless the user names a renderer. Elsewhere nothing is known, so a GPU is assumed.
 bool gpu_device_present() {
-#ifdef __linux__
+#if defined(_WIN32)
+  return false;
+#elif defined(__linux__)
   std::error_code ec;
   if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
@@ -130,7 +134,8 @@ bool place_on_screen(SDL_Window* window, bool keep_4_3) {
   int at_x = 0;
   int at_y = 0;
   SDL_GetWindowPosition(window, &at_x, &at_y);
-  if (at_x != to.x || at_y != to.y) SDL_SetWindowPosition(window, to.x, to.y);
+  const SDL_Point p = position_of_frame_at(frame, to.x, to.y);
+  if (at_x != p.x || at_y != p.y) SDL_SetWindowPosition(window, p.x, p.y);
   return answer != FrameAnswer::kLate;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <future>
 #include <memory>
@@ -20,6 +21,8 @@
 #include "platform/core/backend.h"
 #include "platform/core/emulated_time.h"
 #include "platform/core/services.h"
+#include "platform/core/shown.h"
+#include "platform/desktop/picture_saver.h"
 #include "platform/desktop/screenshot.h"
 #include "platform/desktop/signals.h"
 #include "platform/desktop/sleep.h"
@@ -32,8 +35,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/tone.h"
 #include "platform/sdl/window_icon.h"
-#include "platform/sdl/x_window.h"
-#include "platform/x11/connection.h"
+#include "platform/sdl/window_system.h"
 
 namespace qv {
 namespace {
@@ -41,6 +43,9 @@ namespace {
 using picture::kMaxSide;
 
 constexpr const char* kTitle = "Quorvane";
+// How far the mouse must move, in pixels along either axis from where it was first seen, to end
+// a screensaver: a nudge of the desk is no move.
+constexpr int kSaverMouseMove = 4;
 
 // Ctrl+Shift+R starts and stops recording the live run: R for record, with both modifiers so
 // that no keystroke of the program's is taken (Ctrl+R alone types one), and a combination
@@ -71,12 +76,14 @@ bool asked_for(std::string_view driver) {
 
 class SdlBackend : public Backend {
  public:
-  explicit SdlBackend(const desktop::Options& options)
-      : fullscreen_at_start_(options.fullscreen),
+  SdlBackend(const desktop::Options& options, WindowUse use)
+      : screensaver_(use == WindowUse::kScreensaver),
+        fullscreen_at_start_(options.fullscreen || screensaver_),
         first_width_(options.window_width),
         first_height_(options.window_height),
         seeded_(options.seeded),
-        seed_(options.seed) {
+        seed_(options.seed),
+        aids_(kTitle, options.pictures_folder) {
     // Signals are ours to handle (see QuitSignals); SDL's own handlers would turn them into
     // quit events even while no window is open to read them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -97,7 +104,8 @@ class SdlBackend : public Backend {
     broken_pipe_.ignore();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       const std::string why = SDL_GetError();
-      no_display_ = x11::display_failure(why.empty() ? "the video system would not start" : why);
+      no_display_ =
+          sdl::window_system_failure(why.empty() ? "the video system would not start" : why);
       broken_pipe_.restore();
       return false;
     }
@@ -106,11 +114,11 @@ class SdlBackend : public Backend {
     const std::string_view name = driver != nullptr ? driver : "";
     if ((name == "offscreen" || name == "dummy") && !asked_for(name)) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      no_display_ = x11::display_failure("no window system answered; is DISPLAY set?");
+      no_display_ = sdl::window_system_failure("no window system answered; is DISPLAY set?");
       broken_pipe_.restore();
       return false;
     }
-    x11::watch_display_connection();
+    sdl::watch_window_system();
     held_keys_.enable();
     video_ = true;
     return true;
@@ -148,8 +156,12 @@ class SdlBackend : public Backend {
     quit_pending_ = false;
     last_frame_ = {};
     path_.reset();  // its textures and renderer go before the window
+    for (SDL_Window* black : black_windows_) SDL_DestroyWindow(black);
+    black_windows_.clear();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    // The pictures asked for before the end are saved before the program goes on to its end.
+    aids_.finish_saving();
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_ = false;
     broken_pipe_.restore();
@@ -219,16 +231,16 @@ class SdlBackend : public Backend {
   void wait_until(double moment) override { desktop::sleep_until(moment); }
 
   // Whatever SDL has read is handled by the pump; what is still on the way wakes the sleep
-  // through the X connection, and a quit signal through its own descriptor.
+  // through the window system (the X connection, the thread's messages), and a quit signal
+  // through its own descriptor or event.
   double wait_for_event(double moment) override {
-    const int x_fd = video_ ? sdl::display_fd(window_) : -1;
-    if (x_fd < 0) {
+    if (!video_ || !sdl::window_events_wake(window_)) {
       wait_until(moment);
       return now();
     }
     SDL_PumpEvents();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) != SDL_TRUE) {
-      desktop::sleep_until_event(x_fd, moment);
+      sdl::sleep_until_window_event(window_, moment);
     }
     return now();
   }
@@ -270,6 +282,7 @@ class SdlBackend : public Backend {
     if (!path_->bind(window_, why)) return false;
     set_window_icon(window_);
     SDL_ShowWindow(window_);
+    if (screensaver_) black_out_other_displays();
     aids_.start(window_, now());
     return true;
   }
@@ -297,6 +310,10 @@ class SdlBackend : public Backend {
   }
 
   void handle(const SDL_Event& e) {
+    if (screensaver_ && ends_screensaver(e)) {
+      quit_pending_ = true;
+      return;
+    }
     switch (e.type) {
       case SDL_QUIT:
         quit_pending_ = true;
@@ -319,6 +336,7 @@ class SdlBackend : public Backend {
         held_keys_.system_event(e.syswm.msg);
         break;
       case SDL_KEYDOWN:
+        if (screensaver_) break;
         // A key held down since before the window had the keyboard is no keystroke, nor is
         // the text it types.
         skip_text_ = held_keys_.take_press_held();
@@ -349,13 +367,14 @@ class SdlBackend : public Backend {
         }
         break;
       case SDL_KEYUP:
+        if (screensaver_) break;
         reader_.key_up(e.key.keysym);
         break;
       case SDL_MOUSEMOTION:
         aids_.pointer_moved(window_, now());
         break;
       case SDL_TEXTINPUT:
-        if (skip_text_) break;
+        if (skip_text_ || screensaver_) break;
         reader_.text(e.text.text, typed_);
         break;
       case SDL_RENDER_TARGETS_RESET:
@@ -371,6 +390,49 @@ class SdlBackend : public Backend {
     }
   }
 
+  // A screensaver draws on the first display (its window is centred there) and covers every
+  // other display with a black window of its own.
+  void black_out_other_displays() {
+    const int here = SDL_GetWindowDisplayIndex(window_);
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect r{};
+      if (i == here || SDL_GetDisplayBounds(i, &r) != 0) continue;
+      SDL_Window* black = SDL_CreateWindow("", r.x, r.y, r.w, r.h,
+                                           SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
+      if (black == nullptr) continue;
+      if (SDL_Surface* s = SDL_GetWindowSurface(black)) {
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(black);
+      }
+      black_windows_.push_back(black);
+    }
+  }
+
+  // A screensaver ends on a key, a click, or a move of the mouse by more than a few pixels from
+  // where it was first seen (the window's first motion event only says where it is).
+  bool ends_screensaver(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_KEYDOWN:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEWHEEL:
+        return true;
+      case SDL_MOUSEMOTION: {
+        // On the desktop's own coordinates, over whichever of the screensaver's windows.
+        SDL_Point at{0, 0};
+        SDL_GetGlobalMouseState(&at.x, &at.y);
+        if (!mouse_seen_) {
+          mouse_seen_ = true;
+          mouse_first_ = at;
+          return false;
+        }
+        return std::abs(at.x - mouse_first_.x) > kSaverMouseMove ||
+               std::abs(at.y - mouse_first_.y) > kSaverMouseMove;
+      }
+      default:
+        return false;
+    }
+  }
+
   void toggle_full_screen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -379,7 +441,9 @@ class SdlBackend : public Backend {
   }
 
   // The record key: starts recording the run from this refresh on into the videos folder, or
-  // stops and has the file finished off the window's thread. The title says which.
+  // stops and has the file finished off the window's thread. The title says which, the file's
+  // name escaped and cut as a picture's is, so that only printable ASCII reaches the window
+  // manager.
   void toggle_recording() {
     record_asked_ = false;
     if (recording_ != nullptr) {
@@ -392,7 +456,9 @@ class SdlBackend : public Backend {
     try {
       recording_ = std::make_unique<record::LiveRecording>(folder, last_frame_, hz_, last_width_,
                                                            last_height_);
-      aids_.set_status(window_, "recording to " + recording_->path() + " (Ctrl+Shift+R stops)");
+      aids_.set_status(window_, "recording to " +
+                                    shown(recording_->path(), desktop::kTitleNameLimit) +
+                                    " (Ctrl+Shift+R stops)");
     } catch (const record::RecordError& e) {
       std::fprintf(stderr, "quorvane: cannot record: %s\n", e.what());
       aids_.notice(window_, std::string("cannot record: ") + e.what(), now());
@@ -407,7 +473,8 @@ class SdlBackend : public Backend {
         continue;
       }
       try {
-        aids_.notice(window_, "recording saved as " + it->get(), now());
+        aids_.notice(window_, "recording saved as " + shown(it->get(), desktop::kTitleNameLimit),
+                     now());
       } catch (const record::RecordError& e) {
         std::fprintf(stderr, "quorvane: the recording was not saved: %s\n", e.what());
         aids_.notice(window_, std::string("recording not saved: ") + e.what(), now());
@@ -425,7 +492,7 @@ class SdlBackend : public Backend {
     for (auto& s : saving_) {
       try {
         const std::string path = s.get();
-        std::fprintf(stderr, "quorvane: recording saved as %s\n", path.c_str());
+        std::fprintf(stderr, "quorvane: recording saved as %s\n", shown(path).c_str());
       } catch (const record::RecordError& e) {
         std::fprintf(stderr, "quorvane: the recording was not saved: %s\n", e.what());
       }
@@ -433,6 +500,10 @@ class SdlBackend : public Backend {
     saving_.clear();
   }
 
+  const bool screensaver_;  // a screensaver's full screen: no keystrokes, input ends it
+  bool mouse_seen_ = false;
+  SDL_Point mouse_first_{0, 0};
+  std::vector<SDL_Window*> black_windows_;  // a screensaver's other displays
   bool video_ = false;
   std::string no_display_;
   SDL_Window* window_ = nullptr;
@@ -462,13 +533,13 @@ class SdlBackend : public Backend {
   std::unique_ptr<record::LiveRecording> recording_;  // the recording under way, if any
   std::vector<std::future<std::string>> saving_;      // stopped recordings being finished
   unsigned hz_ = 0;                                   // the tone sounding now
-  sdl::PointerAndTitle aids_{kTitle};
+  sdl::PointerAndTitle aids_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sdl_backend(const desktop::Options& options) {
-  return std::make_unique<SdlBackend>(options);
+std::unique_ptr<Backend> make_sdl_backend(const desktop::Options& options, WindowUse use) {
+  return std::make_unique<SdlBackend>(options, use);
 }
 
 }  // namespace qv

@@ -12,6 +12,12 @@
 
 namespace qv {
 
-std::unique_ptr<Backend> make_sdl_backend(const desktop::Options& options = {});
+// What the window is for: the program's own window, or a screensaver's full screen (the
+// Windows screensaver's /s), which takes no keystrokes and ends on a key, a click or a real
+// move of the mouse.
+enum class WindowUse { kProgram, kScreensaver };
+
+std::unique_ptr<Backend> make_sdl_backend(const desktop::Options& options = {},
+                                          WindowUse use = WindowUse::kProgram);
 
 }  // namespace qv

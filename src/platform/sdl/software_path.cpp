@@ -1,7 +1,7 @@
 // The software path, where no GPU renders: our scaler (scaler.h) redoes the changed rectangles
 // and only they are sent. On an X display that can share our memory they are scaled one after
-// another into an image of ours and sent from there (x11::SharedImage,
-// platform/x11/shared_image.h); elsewhere into the window's framebuffer of SDL.
+// another into an image of ours and sent from there (SharedOutput, window_system.h); elsewhere
+// into the window's framebuffer of SDL.
 
 #include <SDL.h>
 
@@ -13,7 +13,7 @@
 
 #include "platform/picture/scaler.h"
 #include "platform/sdl/present_path.h"
-#include "platform/sdl/x_window.h"
+#include "platform/sdl/window_system.h"
 
 namespace qv::sdl {
 namespace {
@@ -107,7 +107,7 @@ class SoftwarePath final : public PresentPath {
       return true;
     }
     if (shared_.ready() && shared_.width() == w && shared_.height() == h) return true;
-    if (!make_shared_image(&shared_, window_, w, h)) return false;
+    if (!shared_.make(window_, w, h)) return false;
     soft_.set_packed_output(w, h);
     *fresh = true;
     return true;
@@ -194,7 +194,7 @@ class SoftwarePath final : public PresentPath {
   std::vector<SDL_Rect> rects_;
   // Our own image shared with the X server where it can be had, in place of SDL's
   // framebuffer: shared_wanted_ until it could not be.
-  x11::SharedImage shared_;
+  SharedOutput shared_;
   bool shared_wanted_ = false;
 };
 

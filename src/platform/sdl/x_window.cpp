@@ -1,5 +1,5 @@
-// The window backend's X window: descriptor, size, grab, title, renderer failures, shared image,
-// the window manager's frame.
+// The window backend's X window: the connection watched and waited on, size, grab, title,
+// renderer failures, shared image, the window manager's frame.
 
 #include "platform/sdl/x_window.h"
 
@@ -10,7 +10,41 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/desktop/sleep.h"
+#include "platform/x11/connection.h"
+#include "platform/x11/shared_image.h"
+
 namespace qv::sdl {
+namespace {
+
+// The descriptor of the window's X connection, or -1 when it has none (another video driver).
+int display_fd(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) {
+    return -1;
+  }
+  return ConnectionNumber(info.info.x11.display);
+}
+
+}  // namespace
+
+void watch_window_system() {
+  x11::watch_display_connection();
+}
+
+std::string window_system_failure(const std::string& fallback) {
+  return x11::display_failure(fallback);
+}
+
+bool window_events_wake(SDL_Window* window) {
+  return display_fd(window) >= 0;
+}
+
+void sleep_until_window_event(SDL_Window* window, double moment) {
+  desktop::sleep_until_event(display_fd(window), moment);
+}
 
 bool x11_window(SDL_Window* window, Display** display, Window* xwindow) {
   SDL_SysWMinfo info;
@@ -22,16 +56,6 @@ bool x11_window(SDL_Window* window, Display** display, Window* xwindow) {
   *display = info.info.x11.display;
   *xwindow = info.info.x11.window;
   return true;
-}
-
-int display_fd(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-      info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) {
-    return -1;
-  }
-  return ConnectionNumber(info.info.x11.display);
 }
 
 bool server_window_size(SDL_Window* window, int* w, int* h) {
@@ -174,6 +198,10 @@ void move_frame(SDL_Window* window, int x, int y, int w, int h) {
   XFlush(display);
 }
 
+SDL_Point position_of_frame_at(const FrameExtents& /*f*/, int x, int y) {
+  return SDL_Point{x, y};
+}
+
 std::string renderer_failure(SDL_Window* window, const std::string& fallback) {
   Display* display = nullptr;
   Window xwindow = 0;
@@ -204,14 +232,46 @@ void set_title(SDL_Window* window, const char* title) {
   XFlush(display);
 }
 
-bool make_shared_image(x11::SharedImage* image, SDL_Window* window, int w, int h) {
+struct SharedOutput::Image {
+  x11::SharedImage image;
+};
+
+SharedOutput::SharedOutput() : image_(std::make_unique<Image>()) {}
+SharedOutput::~SharedOutput() = default;
+
+bool SharedOutput::make(SDL_Window* window, int w, int h) {
   Display* display = nullptr;
   Window xwindow = 0;
   if (!x11_window(window, &display, &xwindow)) {
-    image->drop();
+    image_->image.drop();
     return false;
   }
-  return image->make(display, xwindow, w, h);
+  return image_->image.make(display, xwindow, w, h);
+}
+
+void SharedOutput::drop() {
+  image_->image.drop();
+}
+
+bool SharedOutput::ready() const {
+  return image_->image.ready();
+}
+
+int SharedOutput::width() const {
+  return image_->image.width();
+}
+
+int SharedOutput::height() const {
+  return image_->image.height();
+}
+
+void SharedOutput::present(picture::SoftwarePicture& picture, const Frame& frame, bool shown,
+                           bool whole) {
+  image_->image.present(picture, frame, shown, whole);
+}
+
+void SharedOutput::send_whole(picture::SoftwarePicture& picture) {
+  image_->image.send_whole(picture);
 }
 
 }  // namespace qv::sdl

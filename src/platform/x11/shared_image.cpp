@@ -87,6 +87,7 @@ bool SharedImage::make(Display* display, Window xwindow, int w, int h) {
 }
 
 void SharedImage::drop() {
+  awaiting_ = false;
   if (image_ == nullptr) return;
   XShmDetach(display_, &shm_);
   XSync(display_, False);
@@ -102,7 +103,7 @@ void SharedImage::drop() {
   width_ = height_ = 0;
 }
 
-void SharedImage::put(std::size_t at, int x, int y, int w, int h) {
+void SharedImage::put(std::size_t at, int x, int y, int w, int h, bool last) {
   if (image_ == nullptr || w <= 0 || h <= 0 || at + static_cast<std::size_t>(w) * h > room_) {
     return;
   }
@@ -113,17 +114,36 @@ void SharedImage::put(std::size_t at, int x, int y, int w, int h) {
   part.height = h;
   part.bytes_per_line = w * 4;
   part.data = reinterpret_cast<char*>(pixels_ + at);
+  const bool tell = completion_ && last;
+  if (tell) {
+    awaiting_ = true;
+    awaited_ = XNextRequest(display_);
+  }
   XShmPutImage(display_, window_, gc_, &part, 0, 0, x, y, static_cast<unsigned>(w),
-               static_cast<unsigned>(h), False);
+               static_cast<unsigned>(h), tell ? True : False);
 }
 
 void SharedImage::finish() {
-  if (image_ != nullptr) XSync(display_, False);
+  if (image_ != nullptr && !completion_) XSync(display_, False);
+}
+
+// Any event or reply carries the number of the last request the server had done when it sent
+// it; the completion event of the last put carries that put's own. By the next present it has
+// nearly always come, and reading what is there costs no sleep; only where it has not is the
+// server asked to finish.
+void SharedImage::wait_until_read() {
+  if (!awaiting_) return;
+  awaiting_ = false;
+  if (XLastKnownRequestProcessed(display_) >= awaited_) return;
+  XEventsQueued(display_, QueuedAfterReading);
+  if (XLastKnownRequestProcessed(display_) >= awaited_) return;
+  XSync(display_, False);
 }
 
 void SharedImage::present(picture::SoftwarePicture& picture, const Frame& frame, bool shown,
                           bool whole) {
   shown = shown && ready();
+  if (shown) wait_until_read();
   // Where nothing is to be sent piece by piece, the frame only goes into the picture.
   const bool pieces = shown && !whole;
   const bool packed =
@@ -135,15 +155,16 @@ void SharedImage::present(picture::SoftwarePicture& picture, const Frame& frame,
   }
   if (sent_.empty()) return;
   for (std::size_t i = 0; i < sent_.size(); ++i) {
-    put(at_[i], sent_[i].x, sent_[i].y, sent_[i].w, sent_[i].h);
+    put(at_[i], sent_[i].x, sent_[i].y, sent_[i].w, sent_[i].h, i + 1 == sent_.size());
   }
   finish();
 }
 
 void SharedImage::send_whole(picture::SoftwarePicture& picture) {
   if (!ready()) return;
+  wait_until_read();
   picture.paint_whole(pixels_, width_);
-  put(0, 0, 0, width_, height_);
+  put(0, 0, 0, width_, height_, true);
   finish();
 }
 

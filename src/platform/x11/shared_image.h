@@ -46,13 +46,20 @@ class SharedImage {
   void present(picture::SoftwarePicture& picture, const Frame& frame, bool shown, bool whole);
   // The whole output of `picture`: the bars and the picture.
   void send_whole(picture::SoftwarePicture& picture);
+  // For a caller that reads the window's events itself (no other library takes them from the
+  // connection): the server tells with an event when it has read what was sent, and the memory
+  // is written again once it has, rather than after a round trip at each present that would
+  // wake the program a second time each refresh. The events need no handling of their own.
+  void use_completion_events() { completion_ = true; }
 
  private:
   // Sends the w x h pixels that start `at` pixels into the memory, rows w pixels apart, to
-  // (x, y) of the window.
-  void put(std::size_t at, int x, int y, int w, int h);
-  // Waits until the server has read all that was sent, so that the memory may be written again.
+  // (x, y) of the window; `last` of a present.
+  void put(std::size_t at, int x, int y, int w, int h, bool last);
+  // Waits until the server has read all that was sent, so that the memory may be written again:
+  // at once, or with completion events before the memory is next written (wait_until_read).
   void finish();
+  void wait_until_read();
 
   Display* display_ = nullptr;
   Window window_ = 0;
@@ -63,6 +70,10 @@ class SharedImage {
   std::size_t room_ = 0;
   int width_ = 0, height_ = 0;
   bool refused_ = false;
+  bool completion_ = false;
+  // With completion events: the request of the last put whose reading is still to be seen.
+  bool awaiting_ = false;
+  unsigned long awaited_ = 0;
   std::vector<FrameRect> sent_;  // the rectangles of the last present
   std::vector<std::size_t> at_;  // where each of them starts in the memory
 };
