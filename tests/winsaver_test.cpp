@@ -76,16 +76,18 @@ TEST_F(WinsaverSettingsTest, NoneStoredGiveTheDefaults) {
   EXPECT_EQ(s.draw_mode, 0);
   EXPECT_EQ(s.clear_every, 60);
   EXPECT_FALSE(s.automatic);
+  EXPECT_FALSE(s.reduce_flashing);
 }
 
 TEST_F(WinsaverSettingsTest, StoredSettingsAreReadBack) {
-  const winsaver::Settings stored{1, 5, 86400, true};
+  const winsaver::Settings stored{1, 5, 86400, true, true};
   ASSERT_TRUE(winsaver::save_settings(stored));
   const winsaver::Settings s = winsaver::load_settings();
   EXPECT_EQ(s.mode, 1);
   EXPECT_EQ(s.draw_mode, 5);
   EXPECT_EQ(s.clear_every, 86400);
   EXPECT_TRUE(s.automatic);
+  EXPECT_TRUE(s.reduce_flashing);
 }
 
 // A value set by hand (regedit, a script) out of range is taken as no value: the default.
@@ -94,11 +96,13 @@ TEST_F(WinsaverSettingsTest, ValuesOutOfRangeTakeTheDefault) {
   put(L"DrawMode", 6);
   put(L"ClearEvery", 86401);
   put(L"Automatic", 2);
+  put(L"ReduceFlashing", 2);
   winsaver::Settings s = winsaver::load_settings();
   EXPECT_EQ(s.mode, 3);
   EXPECT_EQ(s.draw_mode, 0);
   EXPECT_EQ(s.clear_every, 60);
   EXPECT_FALSE(s.automatic);
+  EXPECT_FALSE(s.reduce_flashing);
 
   put(L"DisplayMode", 0xFFFFFFFF);  // -1 as a DWORD
   put(L"ClearEvery", 0);

@@ -65,7 +65,7 @@ if wait_named "Quorvane Screen Saver Settings"; then
 fi
 wait_program
 expect_status "/c" 0
-for want in "DisplayMode 0x1" "DrawMode 0x5" "ClearEvery 0x7" "Automatic 0x0"; do
+for want in "DisplayMode 0x1" "DrawMode 0x5" "ClearEvery 0x7" "Automatic 0x0" "ReduceFlashing 0x0"; do
   got=$(setting "${want% *}")
   [ "$got" = "${want#* }" ] || fail "/c stored ${want% *} '$got', want ${want#* }"
 done

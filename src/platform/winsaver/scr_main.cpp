@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "common/flashing.h"
 #include "platform/core/entry.h"
 #include "platform/desktop/options.h"
 #include "platform/sdl/sdl_backend.h"
@@ -37,6 +38,12 @@ qv::SaverSettings saver_settings_of(const qv::winsaver::Settings& s) {
   return out;
 }
 
+// The walk as the stored settings draw it, flashing reduced if they say so.
+void use_settings(const qv::winsaver::Settings& s) {
+  qv::saver_settings = saver_settings_of(s);
+  qv::reduce_flashing = s.reduce_flashing;
+}
+
 void show_box(const std::string& text) {
   std::string message;
   for (const char c : text) {
@@ -59,12 +66,12 @@ int main(int argc, char** argv) {
       qv::winsaver::run_settings_dialog(command.window);
       return 0;
     case Kind::kScreen:
-      qv::saver_settings = saver_settings_of(qv::winsaver::load_settings());
+      use_settings(qv::winsaver::load_settings());
       qv::install_backend(
           qv::make_sdl_backend(qv::desktop::Options{}, qv::WindowUse::kScreensaver));
       return qv::run_program(qv::saver_main, show_box);
     case Kind::kPreview:
-      qv::saver_settings = saver_settings_of(qv::winsaver::load_settings());
+      use_settings(qv::winsaver::load_settings());
       qv::install_backend(qv::winsaver::make_preview_backend(command.window));
       // A preview that cannot be drawn says nothing: it sits in another program's dialog.
       return qv::run_program(qv::saver_main);

@@ -39,6 +39,7 @@ Settings load_settings() {
   s.draw_mode = static_cast<int>(read_value(key, L"DrawMode", 0, 5, s.draw_mode));
   s.clear_every = read_value(key, L"ClearEvery", 0, kLongestClear, s.clear_every);
   s.automatic = read_value(key, L"Automatic", 0, 1, s.automatic ? 1 : 0) != 0;
+  s.reduce_flashing = read_value(key, L"ReduceFlashing", 0, 1, s.reduce_flashing ? 1 : 0) != 0;
   RegCloseKey(key);
   return s;
 }
@@ -52,7 +53,8 @@ bool save_settings(const Settings& s) {
   const bool ok = write_value(key, L"DisplayMode", s.mode) &&
                   write_value(key, L"DrawMode", s.draw_mode) &&
                   write_value(key, L"ClearEvery", s.clear_every) &&
-                  write_value(key, L"Automatic", s.automatic ? 1 : 0);
+                  write_value(key, L"Automatic", s.automatic ? 1 : 0) &&
+                  write_value(key, L"ReduceFlashing", s.reduce_flashing ? 1 : 0);
   RegCloseKey(key);
   return ok;
 }

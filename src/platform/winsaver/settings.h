@@ -1,6 +1,6 @@
 // settings.h: the Windows screensaver's settings, as its dialog sets them and /s and /p read
-// them: the display mode, the draw mode, the clear interval and automatic mode, the same
-// choices as the X screensaver's. Kept per user in the registry, under
+// them: the display mode, the draw mode, the clear interval, automatic mode and flashing
+// reduced, the same choices as the X screensaver's. Kept per user in the registry, under
 // HKEY_CURRENT_USER\Software\Quorvane\Screensaver. Platform-internal.
 #pragma once
 
@@ -15,6 +15,7 @@ struct Settings {
   int draw_mode = 0;  // 0 changing now and then, 1 to 5 as the keys choose
   long clear_every = 60;  // seconds, 0 never
   bool automatic = false;
+  bool reduce_flashing = false;  // common/flashing.h
 };
 
 // The longest clear interval, as --clear-every takes it: a day.

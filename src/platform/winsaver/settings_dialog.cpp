@@ -32,6 +32,7 @@ void fill(HWND dialog, const Settings& s) {
   SetDlgItemInt(dialog, QV_IDC_CLEAR_EVERY, static_cast<UINT>(s.clear_every), FALSE);
   SendDlgItemMessageW(dialog, QV_IDC_CLEAR_EVERY, EM_SETLIMITTEXT, 5, 0);
   CheckDlgButton(dialog, QV_IDC_AUTOMATIC, s.automatic ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, QV_IDC_REDUCE_FLASHING, s.reduce_flashing ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // The dialog's settings, or false (with the field that is wrong focused and a message shown)
@@ -42,6 +43,7 @@ bool read(HWND dialog, Settings* s) {
   const LRESULT draw = SendDlgItemMessageW(dialog, QV_IDC_DRAW_MODE, CB_GETCURSEL, 0, 0);
   s->draw_mode = draw >= 0 && draw <= 5 ? static_cast<int>(draw) : 0;
   s->automatic = IsDlgButtonChecked(dialog, QV_IDC_AUTOMATIC) == BST_CHECKED;
+  s->reduce_flashing = IsDlgButtonChecked(dialog, QV_IDC_REDUCE_FLASHING) == BST_CHECKED;
   BOOL ok = FALSE;
   const UINT seconds = GetDlgItemInt(dialog, QV_IDC_CLEAR_EVERY, &ok, FALSE);
   if (ok == FALSE || seconds > static_cast<UINT>(kLongestClear)) {
