@@ -126,24 +126,7 @@ expect_parting_text "slow xdg-user-dir"
   fail "slow xdg-user-dir: the picture asked for before Esc was not saved in its folder"
 
 log "a full disk: told by its cause on standard error and in the title, no file left"
-private_mount=(unshare --mount)
-[ "$(id -u)" = 0 ] || private_mount=(unshare --user --map-root-user --mount)
-full="$WORK/full"
-mkdir -p "$full"
-# shellcheck disable=SC2016  # the inner script's own $1
-if ! "${private_mount[@]}" sh -c 'mount -t tmpfs -o size=8k tmpfs "$1"' sh "$full" 2>/dev/null; then
-  echo "skipped: no file system of its own can be mounted here (${private_mount[*]})"
-else
-  # A file system of 8 KB, mounted where only this run sees it; the PNG of a scatter is larger.
-  # shellcheck disable=SC2016  # the inner script's own $1, $2 and $@
-  "${private_mount[@]}" bash -c '
-    mount -t tmpfs -o size=8k tmpfs "$1" || exit 99
-    status=0
-    XDG_PICTURES_DIR="$1" "${@:3}" || status=$?
-    ls -A "$1" >"$2"
-    exit "$status"' sh "$full" "$WORK/left" "$BIN" --mode vga480 --seed 7 --keys '`T' \
-    </dev/null >"$WORK/out" 2>"$WORK/err" &
-  PROG_PID=$!
+if start_on_full_disk --mode vga480 --seed 7 --keys '`T'; then
   wait_window
   sleep 1
   send_keys Print

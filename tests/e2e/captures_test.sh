@@ -102,25 +102,7 @@ fi
 end_run "colours"
 
 log "a disk that fills during the write: a message, no file left, the run goes on"
-# A file system of 8 KB of its own, mounted where only the program's run sees it; the PNG of a
-# scatter is several times that.
-private_mount=(unshare --mount)
-[ "$(id -u)" = 0 ] || private_mount=(unshare --user --map-root-user --mount)
-full="$WORK/full"
-mkdir -p "$full"
-# shellcheck disable=SC2016  # the scripts' own $1 and $2
-if ! "${private_mount[@]}" sh -c 'mount -t tmpfs -o size=8k tmpfs "$1"' sh "$full" 2>/dev/null; then
-  echo "skipped: no file system of its own can be mounted here (${private_mount[*]})"
-else
-  # After the run, what the file system holds is listed before it goes away with the run.
-  "${private_mount[@]}" bash -c '
-    mount -t tmpfs -o size=8k tmpfs "$1" || exit 99
-    status=0
-    XDG_PICTURES_DIR="$1" "${@:3}" || status=$?
-    ls -A "$1" >"$2"
-    exit "$status"' sh "$full" "$WORK/left" "$BIN" --mode vga480 --seed 7 --keys '`T' \
-    </dev/null >"$WORK/out" 2>"$WORK/err" &
-  PROG_PID=$!
+if start_on_full_disk --mode vga480 --seed 7 --keys '`T'; then
   wait_window
   wait_still full-before || fail "full disk: the scatter does not hold still"
   send_keys Print

@@ -295,3 +295,27 @@ expect_status() {
     cat "$WORK/err" >&2 || true
   fi
 }
+
+# Starts the program with the given arguments and XDG_PICTURES_DIR on a file system of 8 KB of
+# its own, mounted where only the program's run sees it (a PNG of a scatter is several times
+# that), the folder $full; after the run, what the file system held is listed in $WORK/left. Returns 1, having
+# started nothing, where no file system of its own can be mounted here.
+start_on_full_disk() {
+  local private_mount=(unshare --mount)
+  [ "$(id -u)" = 0 ] || private_mount=(unshare --user --map-root-user --mount)
+  full="$WORK/full"  # the folder, named by the tests' checks too
+  mkdir -p "$full"
+  # shellcheck disable=SC2016  # the inner script's own $1
+  if ! "${private_mount[@]}" sh -c 'mount -t tmpfs -o size=8k tmpfs "$1"' sh "$full" 2>/dev/null; then
+    echo "skipped: no file system of its own can be mounted here (${private_mount[*]})"
+    return 1
+  fi
+  # shellcheck disable=SC2016  # the inner script's own $1, $2 and $@
+  "${private_mount[@]}" bash -c '
+    mount -t tmpfs -o size=8k tmpfs "$1" || exit 99
+    status=0
+    XDG_PICTURES_DIR="$1" "${@:3}" || status=$?
+    ls -A "$1" >"$2"
+    exit "$status"' sh "$full" "$WORK/left" "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
+  PROG_PID=$!
+}
