@@ -4,7 +4,6 @@
 #include "ui/help.h"
 
 #include <cstdint>
-#include <exception>
 
 #include "common/flashing.h"
 #include "common/screen.h"
@@ -81,14 +80,6 @@ void helpscreen() {
   wait_for_flash_gap(kTwoFlashChanges);
   grwinopen(ux, uy, static_cast<int16_t>(ux + width), static_cast<int16_t>(uy + height), 2, 63,
             &screen);
-  // A run ended from outside while the window is up (its time run out, the window closed, a
-  // signal) leaves through here by an exception: the saved screen is given back then too.
-  struct GivenBackOnUnwind {
-    void** block;
-    ~GivenBackOnUnwind() {
-      if (std::uncaught_exceptions() > 0) free(*block);
-    }
-  } given_back{&screen};
   DrawBorder(1);
   for (const HelpLine& l : kLines) {
     y = static_cast<int16_t>(y + l.dy);
