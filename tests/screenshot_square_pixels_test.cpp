@@ -1,6 +1,6 @@
-// The picture kept as a file: a 16-colour palette PNG of the picture's own pixels with the
-// pixels' shape in pHYs, and, for viewers that ignore pHYs, the same picture at 4:3 in square
-// pixels with each colour exact.
+// Saved pictures in square pixels: a 16-colour palette PNG of the picture's own pixels with
+// their shape in pHYs, and beside it the same picture at 4:3 in square pixels, each colour
+// exact, for viewers that ignore pHYs.
 
 #include <png.h>
 
