@@ -8,18 +8,6 @@ source "$(dirname "$0")/lib.sh"
 skip_unless_tools xprop
 start_xvfb
 
-# Starts the program with VAR=value settings, then --, then its options; nothing on its input.
-start_with() {
-  local settings=()
-  while [ "$1" != -- ]; do
-    settings+=("$1")
-    shift
-  done
-  shift
-  env "${settings[@]}" "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
-  PROG_PID=$!
-}
-
 # The bytes of the window's title as the window manager reads them, in hex, one a line.
 title_bytes() {
   # shellcheck disable=SC2016  # xprop's own $0
@@ -49,7 +37,7 @@ pictures_in() {
 log "a folder named with ESC, BEL and a byte that is no UTF-8: the title shows it escaped"
 odd="$WORK/odd"$'\e]0;owned\a\xff'
 mkdir -p "$odd"
-start_with XDG_PICTURES_DIR="$odd" -- --mode 3 --seed 7 --keys "1 "
+start_with_env XDG_PICTURES_DIR="$odd" -- --mode 3 --seed 7 --keys "1 "
 wait_window
 send_keys Print
 wait_notice || fail "odd folder: the title never told of the picture"
@@ -69,7 +57,7 @@ expect_status "odd folder" 0
 log "a folder whose name is longer than a title bar: the title is cut"
 long="$WORK/$(printf 'p%.0s' $(seq 200))"
 mkdir -p "$long"
-start_with XDG_PICTURES_DIR="$long" -- --mode 3 --seed 7 --keys "1 "
+start_with_env XDG_PICTURES_DIR="$long" -- --mode 3 --seed 7 --keys "1 "
 wait_window
 send_keys Print
 wait_notice || fail "long folder: the title never told of the picture"
@@ -82,7 +70,7 @@ expect_status "long folder" 0
 log "ten presses 12 ms apart: ten pictures"
 export XDG_PICTURES_DIR="$WORK/ten"
 mkdir -p "$XDG_PICTURES_DIR"
-start_with -- --mode 3 --seed 7 --keys "1 "
+start_with_env -- --mode 3 --seed 7 --keys "1 "
 wait_window
 xdotool windowfocus --sync "$W"
 xdotool key --delay 12 Print Print Print Print Print Print Print Print Print Print
@@ -106,7 +94,7 @@ sleep 4
 echo "$WORK/named"
 SCRIPT
 chmod +x "$WORK/bin/xdg-user-dir"
-start_with -u XDG_PICTURES_DIR PATH="$WORK/bin:$PATH" -- --mode 3 --seed 7 --keys "1 "
+start_with_env -u XDG_PICTURES_DIR PATH="$WORK/bin:$PATH" -- --mode 3 --seed 7 --keys "1 "
 wait_window
 send_keys Print Escape
 # Esc closes the window while the lookup is still under way.

@@ -8,18 +8,6 @@ source "$(dirname "$0")/lib.sh"
 skip_unless_tools identify convert compare
 start_xvfb
 
-# Starts the program with VAR=value settings, then --, then its options; nothing on its input.
-start_with() {
-  local settings=()
-  while [ "$1" != -- ]; do
-    settings+=("$1")
-    shift
-  done
-  shift
-  env "${settings[@]}" "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
-  PROG_PID=$!
-}
-
 # Ends the run with Esc: status 0 and nothing on standard error.
 end_run() {
   local what=$1
@@ -61,7 +49,7 @@ while read -r name xdg path named_there want; do
   [ "$named_there" = yes ] && mkdir -p "$WORK/named"
   settings=(-u XDG_PICTURES_DIR HOME="$WORK/home" PATH="$WORK/$path")
   [ "$xdg" = empty ] && settings+=(XDG_PICTURES_DIR=)
-  start_with "${settings[@]}" -- --mode 3 --seed 7 --keys "1 "
+  start_with_env "${settings[@]}" -- --mode 3 --seed 7 --keys "1 "
   wait_window
   wait_still before || fail "$name: the picture does not freeze"
   send_keys Print
@@ -84,7 +72,7 @@ log "all sixteen colours: the PNG is the picture as the window shows it"
 export XDG_PICTURES_DIR="$WORK/colours"
 mkdir -p "$XDG_PICTURES_DIR"
 # Nothing drawn by the walk (back quote), then a scatter of points in every colour.
-start_with -- --mode vga480 --seed 7 --keys '`T'
+start_with_env -- --mode vga480 --seed 7 --keys '`T'
 wait_window
 wait_still scatter || fail "colours: the scatter does not hold still"
 colours=$(convert "$WORK/scatter.png" -unique-colors -format '%w' info:)

@@ -319,3 +319,15 @@ start_on_full_disk() {
     exit "$status"' sh "$full" "$WORK/left" "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
   PROG_PID=$!
 }
+
+# Starts the program with VAR=value settings, then --, then its options; nothing on its input.
+start_with_env() {
+  local settings=()
+  while [ "$1" != -- ]; do
+    settings+=("$1")
+    shift
+  done
+  shift
+  env "${settings[@]}" "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
+  PROG_PID=$!
+}
